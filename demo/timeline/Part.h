@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/Ref.h"
+
+namespace corvane {
+class Device;
+}
+
+namespace orvo {
+
+// The timeline's unit of content. A part does not know its own beat range;
+// it always receives the soundtrack's global beat.
+class Part : public corvane::Object {
+public:
+    // Builds the part (fetching shared resources by name); false when the
+    // part cannot run. Called once, before the soundtrack starts.
+    virtual bool init() = 0;
+    // Drops what init built. The shell destroys parts instead of calling it.
+    virtual void release() = 0;
+    // Advances the part's animation to the beat.
+    virtual void update(float beat) = 0;
+    // Draws the part for the beat through the application's device.
+    virtual void render(corvane::Ref<corvane::Device>& device, float beat) = 0;
+};
+
+} // namespace orvo
