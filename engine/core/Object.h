@@ -14,8 +14,8 @@ public:
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
 
-    void addRef() { ++refCount_; }
-    void release()
+    void incRef() { ++refCount_; }
+    void decRef()
     {
         if (--refCount_ <= 0)
             delete this;

@@ -6,8 +6,8 @@
 
 namespace corvane {
 
-// Intrusive counted reference to an Object (or any class with addRef and
-// release). Copying adds a reference, resetting or destroying drops one.
+// Intrusive counted reference to an Object (or any class with incRef and
+// decRef). Copying adds a reference, resetting or destroying drops one.
 template <class T>
 class Ref {
 public:
@@ -16,7 +16,7 @@ public:
     Ref(T* p) : p_(p)
     {
         if (p_)
-            p_->addRef();
+            p_->incRef();
     }
     Ref(const Ref& o) : Ref(o.p_) {}
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
@@ -31,7 +31,7 @@ public:
     ~Ref()
     {
         if (p_)
-            p_->release();
+            p_->decRef();
     }
 
     Ref& operator=(const Ref& o)

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -120,6 +121,13 @@ struct MemoryReader {
 
 bool decodeMp3File(const std::string& path, PcmBuffer& out, std::string* error)
 {
+    // mpg123 reports a missing file only as an access error; say which.
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        setError(error, std::strerror(errno));
+        return false;
+    }
     Handle h;
     if (!h.open(error))
         return false;
