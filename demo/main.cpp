@@ -1,1 +1,51 @@
-int main() { return 0; }
+// orvo: the demo's entry point.
+
+#include "app/ApplicationTest.h"
+#include "app/CommandLine.h"
+#include "app/ContentRoot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    orvo::CommandLine options;
+    std::string error;
+    if (!orvo::parseCommandLine(argc, argv, options, &error)) {
+        std::fprintf(stderr, "orvo: %s\n%s", error.c_str(), orvo::usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(orvo::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("orvo %s\n", ORVO_VERSION);
+        return 0;
+    }
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string cwd = fs::current_path(ec).string();
+    if (options.capturing())
+        options.captureDir = fs::absolute(options.captureDir, ec).string();
+    std::string exeDir = orvo::executableDirectory();
+    std::string root = orvo::findContentRoot(cwd, exeDir);
+    if (root.empty()) {
+        std::fprintf(stderr, "orvo: no content directory: looked for content/ in %s and in %s\n", cwd.c_str(),
+                     exeDir.c_str());
+        return 1;
+    }
+    if (root != cwd && chdir(root.c_str()) != 0) {
+        std::fprintf(stderr, "orvo: cannot enter %s\n", root.c_str());
+        return 1;
+    }
+
+    auto* app = new orvo::ApplicationTest(options);
+    bool ran = app->run();
+    int code = app->exitCode();
+    delete app;
+    (void)ran; // a cancelled setup ends with 0; failures set the exit code
+    return code;
+}

@@ -1,0 +1,220 @@
+#include "app/ApplicationTest.h"
+
+#include "app/KeyCodes.h"
+#include "sound/Audio.h"
+#include "timeline/Timeline.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace orvo {
+
+using namespace corvane;
+
+ApplicationTest::ApplicationTest(CommandLine options) : options_(std::move(options)) {}
+
+ApplicationTest::~ApplicationTest()
+{
+    // After a normal unload these are empty already.
+    device.reset();
+    soundtrack.reset();
+    soundDevice.reset();
+}
+
+bool ApplicationTest::setup()
+{
+    ApplicationSettings local; // the demo's defaults
+    // The setup dialog edits `local` here; until it exists the defaults stand.
+    settings = local;
+    if (options_.width) {
+        settings.width = *options_.width;
+        settings.height = *options_.height;
+    }
+    if (options_.fullscreen && !options_.capturing())
+        settings.fullscreen = true;
+    if (options_.verticalSync)
+        settings.verticalSync = true;
+    return true;
+}
+
+bool ApplicationTest::load()
+{
+    const bool capturing = options_.capturing();
+
+    soundDevice = makeRef<SoundDevice>();
+    if (!audio::init(capturing ? audio::kNoSoundDevice : audio::kDefaultDevice, 44100, audio::kDeviceLatency)) {
+        reportFailure("cannot start the sound: " + audio::lastError());
+        return false;
+    }
+    audio::start();
+    soundDevice->initialised = true;
+
+    Ref<Song> tune;
+    if (!capturing) {
+        tune = Song::open(kLoadingTunePath);
+        if (tune) {
+            tune->beatsPerMinute = 60;
+            tune->beatsPerMillisecond = 0.001f;
+            tune->beat = 0.0f;
+            tune->setLoop();
+            audio::channelPlay(tune->channel, true);
+        } else {
+            std::fprintf(stderr, "orvo: no loading tune (%s: %s)\n", kLoadingTunePath, audio::lastError().c_str());
+        }
+    }
+
+    soundtrack = Song::open(kSoundtrackPath);
+    if (!soundtrack) {
+        reportFailure(std::string("cannot open ") + kSoundtrackPath + ": " + audio::lastError());
+        return false;
+    }
+    soundtrack->beatsPerMinute = kSoundtrackBeatsPerMinute;
+    soundtrack->beatsPerMillisecond = kSoundtrackBeatsPerMillisecond;
+    soundtrack->beat = 0.0f;
+
+    device = makeRef<Device>();
+
+    if (!buildTimeline()) {
+        reportFailure("cannot build the timeline");
+        return false;
+    }
+    if (!Timeline::instance().initAll()) {
+        reportFailure("a part of the demo failed to initialise");
+        return false;
+    }
+
+    if (tune) {
+        waitForLoadingTune(*tune);
+        audio::channelStop(tune->channel);
+        tune.reset();
+    }
+
+    if (capturing) {
+        float to = options_.toBeat ? *options_.toBeat : Timeline::instance().lastEnd();
+        capture_ = std::make_unique<FrameCapture>(options_.captureDir, options_.fps, options_.fromBeat, to);
+        std::string error;
+        if (!capture_->prepare(&error)) {
+            reportFailure(error);
+            capture_.reset();
+            return false;
+        }
+        return true;
+    }
+
+    audio::channelPlay(soundtrack->channel, true);
+    if (options_.startBeat) {
+        double seconds = *options_.startBeat / (1000.0 * static_cast<double>(soundtrack->beatsPerMillisecond));
+        uint64_t bytes = audio::channelSeconds2Bytes(soundtrack->channel, seconds);
+        uint64_t length = audio::channelGetLength(soundtrack->channel);
+        audio::channelSetPosition(soundtrack->channel, bytes < length ? bytes : length);
+    }
+    return true;
+}
+
+void ApplicationTest::waitForLoadingTune(Song& tune)
+{
+    // The tune fades to silence at its second 20.5 and stops at 21; when
+    // loading took longer the wait ends at once. The wait also ends if the
+    // tune wraps around before second 21 or its position stops moving.
+    float beat = tune.updateBeat();
+    tune.fadeTo(0.0f, 20.5f - beat);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int64_t>((21.0f - beat) * 1000.0f) + 1000);
+    float previous = beat;
+    while (beat < 21.0f) {
+        beat = tune.updateBeat();
+        if (beat < previous || std::chrono::steady_clock::now() > deadline)
+            break;
+        previous = beat;
+        std::this_thread::yield();
+    }
+}
+
+void ApplicationTest::unload()
+{
+    Timeline::destroy();
+    device.reset();
+    if (capture_)
+        finishCapture();
+    soundtrack.reset();
+    soundDevice.reset();
+}
+
+void ApplicationTest::finishCapture()
+{
+    capture_->finish();
+    std::string error;
+    const PcmBuffer* pcm = soundtrack ? audio::channelPcm(soundtrack->channel) : nullptr;
+    if (pcm && !capture_->writeSoundtrack(*pcm, soundtrack->beatsPerMillisecond, &error))
+        reportFailure(error);
+    capture_.reset();
+}
+
+void ApplicationTest::frame()
+{
+    if (capture_) {
+        if (!capture_->wantsFrame()) {
+            quit();
+            return;
+        }
+        capture_->positionSoundtrack(*soundtrack);
+    }
+
+    float beat = soundtrack->updateBeat();
+    audio::update(200);
+    device->resetState();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    bool active = Timeline::instance().render(device, beat);
+    restoreBaseline();
+
+    if (capture_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window(), &w, &h);
+        std::string error;
+        if (!capture_->grab(w, h, &error)) {
+            reportFailure(error);
+            quit();
+            return;
+        }
+        capture_->showProgress(beat);
+    }
+    if (!active)
+        quit();
+}
+
+void ApplicationTest::restoreBaseline()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glListBase(0);
+}
+
+void ApplicationTest::onKeyUp(int32_t key, int32_t)
+{
+    if (key == KeyEscape)
+        quit();
+}
+
+void ApplicationTest::onResize(int32_t width, int32_t height)
+{
+    clientWidth = width;
+    clientHeight = height;
+}
+
+bool ApplicationTest::buildTimeline()
+{
+    // The scene parts and the overlay join the timeline here as they are built.
+    return true;
+}
+
+} // namespace orvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/ApplicationAdapter.h"
+#include "app/CommandLine.h"
+#include "app/FrameCapture.h"
+#include "core/Ref.h"
+#include "gpu/Device.h"
+#include "sound/Song.h"
+#include "sound/SoundDevice.h"
+
+#include <memory>
+
+namespace orvo {
+
+// The demo: setup dialog, loading sequence, timeline, soundtrack and the
+// per-frame work. Every frame the soundtrack's position gives the beat and
+// the timeline draws the parts active at that beat.
+class ApplicationTest : public corvane::ApplicationAdapter {
+public:
+    explicit ApplicationTest(CommandLine options = {});
+    ~ApplicationTest() override;
+
+    bool setup() override;
+    bool load() override;
+    void unload() override;
+    void frame() override;
+    void onKeyUp(int32_t key, int32_t repeat) override;
+    void onResize(int32_t width, int32_t height) override;
+
+    corvane::Ref<corvane::SoundDevice> soundDevice;
+    corvane::Ref<corvane::Song> soundtrack;
+    corvane::Ref<corvane::Device> device;
+    int32_t clientWidth = 1024;
+    int32_t clientHeight = 768;
+
+    static constexpr const char* kLoadingTunePath = "content/LoadingBar.mp3";
+    static constexpr const char* kSoundtrackPath = "content/Orvo_final.mp3";
+    static constexpr int32_t kSoundtrackBeatsPerMinute = 140;
+    static constexpr float kSoundtrackBeatsPerMillisecond = 0.0023333333f;
+
+protected:
+    // Constructs the parts and puts them on the timeline.
+    virtual bool buildTimeline();
+
+    const CommandLine& options() const { return options_; }
+
+private:
+    void restoreBaseline();
+    void waitForLoadingTune(corvane::Song& tune);
+    void finishCapture();
+
+    CommandLine options_;
+    std::unique_ptr<FrameCapture> capture_;
+};
+
+} // namespace orvo

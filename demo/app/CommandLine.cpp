@@ -1,0 +1,131 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvo {
+
+namespace {
+
+bool parseNumber(const std::string& text, double& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& w, int& h)
+{
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    double dw = 0, dh = 0;
+    if (!parseNumber(text.substr(0, x), dw) || !parseNumber(text.substr(x + 1), dh))
+        return false;
+    if (dw != std::floor(dw) || dh != std::floor(dh) || dw < 16 || dh < 16 || dw > 16384 || dh > 16384)
+        return false;
+    w = static_cast<int>(dw);
+    h = static_cast<int>(dh);
+    return true;
+}
+
+} // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string* error)
+{
+    auto bad = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    bool sawFps = false, sawFrom = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc)
+                return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        double d = 0;
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--version") {
+            out.version = true;
+        } else if (a == "--no-setup") {
+            out.noSetup = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--vsync") {
+            out.verticalSync = true;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            if (!value(v) || !parseSize(v, w, h))
+                return bad("--size needs WIDTHxHEIGHT, for example 1280x720");
+            out.width = w;
+            out.height = h;
+        } else if (a == "--start") {
+            if (!value(v) || !parseNumber(v, d) || d < 0)
+                return bad("--start needs a beat (a number of 0 or more)");
+            out.startBeat = static_cast<float>(d);
+        } else if (a == "--capture") {
+            if (!value(v) || v.empty())
+                return bad("--capture needs a directory");
+            out.captureDir = v;
+        } else if (a == "--fps") {
+            if (!value(v) || !parseNumber(v, d) || d <= 0 || d > 1000)
+                return bad("--fps needs frames per second (more than 0, at most 1000)");
+            out.fps = d;
+            sawFps = true;
+        } else if (a == "--from") {
+            if (!value(v) || !parseNumber(v, d) || d < 0)
+                return bad("--from needs a beat (a number of 0 or more)");
+            out.fromBeat = static_cast<float>(d);
+            sawFrom = true;
+        } else if (a == "--to") {
+            if (!value(v) || !parseNumber(v, d) || d < 0)
+                return bad("--to needs a beat (a number of 0 or more)");
+            out.toBeat = static_cast<float>(d);
+        } else {
+            return bad("unknown option '" + a + "'");
+        }
+    }
+    if (!out.capturing() && (sawFps || sawFrom || out.toBeat))
+        return bad("--fps, --from and --to belong to --capture");
+    if (out.capturing() && out.startBeat)
+        return bad("--start does not apply to --capture (use --from)");
+    if (out.toBeat && *out.toBeat <= out.fromBeat)
+        return bad("--to must come after --from");
+    return true;
+}
+
+std::string usageText()
+{
+    return "usage: orvo [options]\n"
+           "Orvo, a real-time demo by Brisklab.\n"
+           "\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n"
+           "  --no-setup          skip the setup dialog\n"
+           "  --size WxH          window size (and render size)\n"
+           "  --fullscreen        run fullscreen\n"
+           "  --vsync             wait for vertical sync\n"
+           "  --start BEAT        start the soundtrack at that beat\n"
+           "\n"
+           "Offline rendering (no audio device, no loading tune):\n"
+           "  --capture DIR       write every frame as DIR/frame_000000.png, ...\n"
+           "                      and the matching soundtrack as DIR/soundtrack.wav\n"
+           "  --fps N             frames per second of the capture (default 60)\n"
+           "  --from BEAT         first beat to render (default 0)\n"
+           "  --to BEAT           render up to this beat (default: the end)\n";
+}
+
+} // namespace orvo

@@ -1,0 +1,26 @@
+#include "app/ContentRoot.h"
+
+#include <filesystem>
+
+namespace orvo {
+
+namespace fs = std::filesystem;
+
+std::string findContentRoot(const std::string& workingDir, const std::string& executableDir)
+{
+    for (const std::string& dir : {workingDir, executableDir}) {
+        std::error_code ec;
+        if (!dir.empty() && fs::is_directory(fs::path(dir) / "content", ec))
+            return dir;
+    }
+    return std::string();
+}
+
+std::string executableDirectory()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+} // namespace orvo
