@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+#include "app/ContentRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+using namespace orvo;
+
+namespace {
+
+bool parse(std::vector<const char*> args, CommandLine& out, std::string* error = nullptr)
+{
+    args.insert(args.begin(), "orvo");
+    return parseCommandLine(static_cast<int>(args.size()), args.data(), out, error);
+}
+
+} // namespace
+
+TEST(CommandLine, NoOptionsMeansTheDemoAsAlways)
+{
+    CommandLine c;
+    ASSERT_TRUE(parse({}, c));
+    EXPECT_FALSE(c.help || c.version || c.noSetup || c.fullscreen || c.verticalSync || c.capturing());
+    EXPECT_FALSE(c.width || c.startBeat || c.toBeat);
+}
+
+TEST(CommandLine, ReadsEveryOption)
+{
+    CommandLine c;
+    ASSERT_TRUE(parse({"--no-setup", "--size", "640x360", "--fullscreen", "--vsync", "--start", "128"}, c));
+    EXPECT_TRUE(c.noSetup && c.fullscreen && c.verticalSync);
+    EXPECT_EQ(*c.width, 640);
+    EXPECT_EQ(*c.height, 360);
+    EXPECT_EQ(*c.startBeat, 128.0f);
+
+    CommandLine d;
+    ASSERT_TRUE(parse({"--capture", "out", "--fps", "30", "--from", "12.5", "--to", "20"}, d));
+    EXPECT_EQ(d.captureDir, "out");
+    EXPECT_EQ(d.fps, 30.0);
+    EXPECT_EQ(d.fromBeat, 12.5f);
+    EXPECT_EQ(*d.toBeat, 20.0f);
+}
+
+TEST(CommandLine, RefusesBadOptions)
+{
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"},
+        {"--size"},
+        {"--size", "640"},
+        {"--size", "640x"},
+        {"--size", "0x480"},
+        {"--size", "64.5x480"},
+        {"--start", "-1"},
+        {"--start", "abc"},
+        {"--fps", "30"},                          // without --capture
+        {"--capture", "out", "--fps", "0"},
+        {"--capture", "out", "--fps", "nan"},
+        {"--capture", "out", "--from", "10", "--to", "5"},
+        {"--capture", "out", "--start", "4"},
+        {"--capture"},
+    };
+    for (const auto& args : bad) {
+        CommandLine c;
+        std::string error;
+        EXPECT_FALSE(parse(args, c, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
+{
+    namespace fs = std::filesystem;
+    fs::path base = fs::temp_directory_path() / ("orvo_root_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(base / "cwd" / "content");
+    fs::create_directories(base / "exe" / "content");
+    fs::create_directories(base / "empty");
+    EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "exe").string()), (base / "cwd").string());
+    EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "exe").string()), (base / "exe").string());
+    EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "empty").string()), "");
+    fs::remove_all(base);
+}

@@ -1,0 +1,214 @@
+// The whole frame loop, run by a test application whose timeline holds two
+// parts that paint the screen by beat, in capture mode and in real time.
+
+#include "app/ApplicationTest.h"
+#include "support/Mp3Fixture.h"
+#include "support/PngRead.h"
+#include "timeline/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <unistd.h>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counts every allocation of the test process.
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvo;
+using corvane::Ref;
+
+// Clears the whole screen to one colour.
+class FillPart : public Part {
+public:
+    FillPart(float r, float g, float b) : r_(r), g_(g), b_(b) {}
+    bool init() override { return true; }
+    void release() override {}
+    void update(float) override {}
+    void render(Ref<corvane::Device>&, float) override
+    {
+        glClearColor(r_, g_, b_, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+private:
+    float r_, g_, b_;
+};
+
+// What the square part saw, kept beyond the part's life.
+struct FrameLog {
+    static constexpr int kTracked = 4096;
+    long allocationsAt[kTracked] = {};
+    int frames = 0;
+} g_frameLog;
+
+// Paints an 8 × 8 square at the bottom left whose grey level is beat / 4,
+// and notes the allocation count at each of its frames.
+class BeatSquarePart : public Part {
+public:
+    bool init() override { return true; }
+    void release() override {}
+    void update(float beat) override { level_ = beat / 4.0f; }
+    void render(Ref<corvane::Device>&, float) override
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 8, 8);
+        glClearColor(level_, level_, level_, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        if (g_frameLog.frames < FrameLog::kTracked)
+            g_frameLog.allocationsAt[g_frameLog.frames] = g_allocations.load();
+        ++g_frameLog.frames;
+    }
+
+private:
+    float level_ = 0.0f;
+};
+
+class TestApplication : public ApplicationTest {
+public:
+    using ApplicationTest::ApplicationTest;
+
+protected:
+    bool buildTimeline() override
+    {
+        Timeline& tl = Timeline::instance();
+        tl.add(Ref<Part>(new FillPart(1, 0, 0)), 0, 2);
+        tl.add(Ref<Part>(new FillPart(0, 0, 1)), 2, 4);
+        tl.add(Ref<Part>(new BeatSquarePart()), 0, 4);
+        return true;
+    }
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("orvo_frameloop_" + std::to_string(getpid()));
+        fs::create_directories(dir / "content");
+        // Three seconds of soundtrack: seven beats at 140 per minute.
+        ASSERT_TRUE(orvo::test::writeMp3((dir / "content" / "Orvo_final.mp3").string(),
+                                         orvo::test::clickTrack(44100 * 3, {0})));
+        previous = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+
+    fs::path dir, previous;
+};
+
+TEST_F(FrameLoopTest, CaptureRendersEachFrameAtItsBeatAndWritesTheSoundtrack)
+{
+    CommandLine options;
+    options.captureDir = (dir / "frames").string();
+    options.fps = 6.0; // 7/18 of a beat per frame: no frame lands on a part's boundary
+    options.width = 64;
+    options.height = 48;
+    auto* app = new TestApplication(options);
+    EXPECT_TRUE(app->run());
+    EXPECT_EQ(app->exitCode(), 0);
+    delete app;
+
+    // Frames at beats 0, 7/18, 14/18, ... up to, not including, the timeline's end at 4.
+    const int expectedFrames = 11;
+    for (int k = 0; k < expectedFrames; ++k) {
+        orvo::test::Image img;
+        fs::path frame = dir / "frames" / FrameCapture::framePath("", k);
+        ASSERT_TRUE(orvo::test::readPng(frame.string(), img)) << frame;
+        ASSERT_EQ(img.width, 64);
+        ASSERT_EQ(img.height, 48);
+        double beat = k * 140.0 / 360.0;
+        // The fill: red before beat 2, blue after; the top-right corner shows it.
+        auto top = img.pixel(60, 2);
+        if (beat < 2.0)
+            EXPECT_TRUE(top[0] == 255 && top[1] == 0 && top[2] == 0) << "frame " << k;
+        else
+            EXPECT_TRUE(top[0] == 0 && top[1] == 0 && top[2] == 255) << "frame " << k;
+        // The square in the bottom-left corner (the last row of the PNG).
+        auto square = img.pixel(2, 45);
+        EXPECT_NEAR(square[0], beat / 4.0 * 255.0, 1.5) << "frame " << k;
+        EXPECT_EQ(square[0], square[2]);
+    }
+    EXPECT_FALSE(fs::exists(dir / "frames" / FrameCapture::framePath("", expectedFrames)));
+
+    // The WAV covers exactly the frames: 11 / 6 s from beat 0.
+    std::ifstream wav(dir / "frames" / "soundtrack.wav", std::ios::binary);
+    ASSERT_TRUE(wav);
+    char header[44];
+    wav.read(header, 44);
+    ASSERT_EQ(std::string(header, 4), "RIFF");
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, header + 40, 4);
+    EXPECT_EQ(dataBytes, static_cast<uint32_t>(std::lround(11.0 / 6.0 * 44100)) * 4);
+    EXPECT_EQ(fs::file_size(dir / "frames" / "soundtrack.wav"), 44u + dataBytes);
+}
+
+TEST_F(FrameLoopTest, CaptureFromAndToSelectAStretch)
+{
+    CommandLine options;
+    options.captureDir = (dir / "part").string();
+    options.fps = 7.0; // one third of a beat per frame
+    options.fromBeat = 1.5f;
+    options.toBeat = 2.5f;
+    options.width = 32;
+    options.height = 32;
+    auto* app = new TestApplication(options);
+    EXPECT_TRUE(app->run());
+    delete app;
+    // Beats 1.5, 1.833, 2.167: three frames.
+    for (int k = 0; k < 3; ++k) {
+        orvo::test::Image img;
+        ASSERT_TRUE(orvo::test::readPng((dir / "part" / FrameCapture::framePath("", k)).string(), img));
+        float beat = 1.5f + k / 3.0f;
+        EXPECT_NEAR(img.pixel(2, 30)[0], beat / 4.0f * 255.0f, 1.5f);
+    }
+    EXPECT_FALSE(fs::exists(dir / "part" / FrameCapture::framePath("", 3)));
+}
+
+// In real time the demo ends by itself when the timeline runs out, and the
+// frames it draws once running allocate nothing.
+TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFrame)
+{
+    CommandLine options;
+    options.width = 64;
+    options.height = 48;
+    g_frameLog = FrameLog();
+    auto* app = new TestApplication(options);
+    EXPECT_TRUE(app->run()) << "the test needs SDL_AUDIODRIVER=dummy when there is no sound card";
+    EXPECT_EQ(app->exitCode(), 0);
+    delete app;
+
+    // Four beats take 1.7 s; even a slow software renderer draws dozens of frames.
+    const int frames = std::min(g_frameLog.frames, FrameLog::kTracked);
+    ASSERT_GT(frames, 10);
+    EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
+        << "allocations between frame 3 and frame " << frames - 1;
+}
+
+} // namespace

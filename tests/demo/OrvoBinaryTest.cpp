@@ -1,0 +1,73 @@
+// The orvo executable as a user meets it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string output;
+};
+
+Result runCommand(const std::string& command)
+{
+    Result r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        r.output.append(buffer, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kOrvo = std::string(ORVO_BIN_DIR) + "/orvo";
+
+TEST(OrvoBinary, HelpVersionAndBadOptions)
+{
+    Result help = runCommand(kOrvo + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("usage: orvo"), std::string::npos);
+    EXPECT_NE(help.output.find("--capture DIR"), std::string::npos);
+
+    Result version = runCommand(kOrvo + " --version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("orvo ", 0), 0u);
+
+    Result bad = runCommand(kOrvo + " --frobnicate");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("unknown option '--frobnicate'"), std::string::npos);
+    EXPECT_NE(bad.output.find("usage: orvo"), std::string::npos);
+}
+
+TEST(OrvoBinary, MissingContentIsNamedAndFailsTheRun)
+{
+    fs::path dir = fs::temp_directory_path() / ("orvo_nocontent_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(kOrvo, dir / "orvo", fs::copy_options::overwrite_existing);
+
+    // No content directory anywhere.
+    Result none = runCommand("cd " + dir.string() + " && ./orvo --no-setup");
+    EXPECT_NE(none.exitCode, 0);
+    EXPECT_NE(none.output.find("no content directory"), std::string::npos) << none.output;
+
+    // A content directory without the soundtrack.
+    fs::create_directories(dir / "content");
+    Result missing = runCommand("cd " + dir.string() + " && ./orvo --no-setup");
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.output.find("content/Orvo_final.mp3"), std::string::npos) << missing.output;
+    fs::remove_all(dir);
+}
+
+} // namespace
