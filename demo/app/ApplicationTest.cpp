@@ -1,6 +1,7 @@
 #include "app/ApplicationTest.h"
 
 #include "app/KeyCodes.h"
+#include "dialog/SetupDialog.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -27,7 +28,13 @@ ApplicationTest::~ApplicationTest()
 bool ApplicationTest::setup()
 {
     ApplicationSettings local; // the demo's defaults
-    // The setup dialog edits `local` here; until it exists the defaults stand.
+    if (!options_.noSetup && !options_.capturing()) {
+        SetupResult result = runSetupDialog(local, listDisplayModes(), kDialogPicturePath);
+        if (result == SetupResult::Cancel) {
+            settings = local;
+            return false;
+        }
+    }
     settings = local;
     if (options_.width) {
         settings.width = *options_.width;

@@ -35,6 +35,7 @@ public:
 
     static constexpr const char* kLoadingTunePath = "content/LoadingBar.mp3";
     static constexpr const char* kSoundtrackPath = "content/Orvo_final.mp3";
+    static constexpr const char* kDialogPicturePath = "content/dialog.png";
     static constexpr int32_t kSoundtrackBeatsPerMinute = 140;
     static constexpr float kSoundtrackBeatsPerMillisecond = 0.0023333333f;
 

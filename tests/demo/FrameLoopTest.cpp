@@ -196,6 +196,7 @@ TEST_F(FrameLoopTest, CaptureFromAndToSelectAStretch)
 TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFrame)
 {
     CommandLine options;
+    options.noSetup = true;
     options.width = 64;
     options.height = 48;
     g_frameLog = FrameLog();
