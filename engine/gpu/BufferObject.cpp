@@ -1,0 +1,91 @@
+#include "gpu/BufferObject.h"
+
+namespace corvane {
+
+GLenum toGL(BufferKind kind)
+{
+    static constexpr GLenum table[] = {
+        GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER,
+    };
+    return table[static_cast<int32_t>(kind)];
+}
+
+GLenum toGL(BufferUsage usage)
+{
+    static constexpr GLenum table[] = {
+        GL_STREAM_DRAW,  GL_STREAM_READ,  GL_STREAM_COPY,  GL_STATIC_DRAW, GL_STATIC_READ,
+        GL_STATIC_COPY,  GL_DYNAMIC_DRAW, GL_DYNAMIC_READ, GL_DYNAMIC_COPY,
+    };
+    return table[static_cast<int32_t>(usage)];
+}
+
+GLenum toGL(PrimitiveType primitive)
+{
+    static constexpr GLenum table[] = {
+        GL_POINTS,         GL_LINES,        GL_LINE_LOOP, GL_LINE_STRIP, GL_TRIANGLES,
+        GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,     GL_QUAD_STRIP, GL_POLYGON,
+    };
+    return table[static_cast<int32_t>(primitive)];
+}
+
+const char* semanticName(VertexSemantic semantic)
+{
+    static constexpr const char* table[] = {
+        "POSITION", "NORMAL", "COLOR", "TANGENT", "TEXCOORD", "UNKNOWN",
+    };
+    return table[static_cast<int32_t>(semantic)];
+}
+
+BufferObject::~BufferObject()
+{
+    if (name_ != 0) {
+        glDeleteBuffers(1, &name_);
+        name_ = 0;
+    }
+}
+
+bool BufferObject::generate()
+{
+    if (name_ != 0)
+        return false;
+    glGenBuffers(1, &name_);
+    return true;
+}
+
+bool BufferObject::bind()
+{
+    glBindBuffer(target(), name_);
+    return true;
+}
+
+void BufferObject::unbind()
+{
+    glBindBuffer(target(), 0);
+}
+
+bool BufferObject::setData(BufferUsage usage, size_t size, const void* data)
+{
+    usage_ = usage;
+    glBufferData(target(), static_cast<GLsizeiptr>(size), data, toGL(usage));
+    return true;
+}
+
+void* BufferObject::map()
+{
+    return glMapBuffer(target(), GL_WRITE_ONLY);
+}
+
+bool BufferObject::unmap()
+{
+    return glUnmapBuffer(target()) == GL_TRUE;
+}
+
+bool VertexBuffer::addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount)
+{
+    if (attributeCount_ >= MaxAttributes || offset < 0 || offset > stride_)
+        return false;
+    attributes_[attributeCount_++] = {semantic, offset, componentCount};
+    return true;
+}
+
+} // namespace corvane

@@ -1,0 +1,348 @@
+#include "gpu/Device.h"
+
+#include "gpu/GL11.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace corvane {
+
+namespace {
+
+void setCapability(GLenum capability, bool enabled)
+{
+    if (enabled)
+        gl11.glEnable(capability);
+    else
+        gl11.glDisable(capability);
+}
+
+// Point size and line width change only by more than this much.
+bool sizeDiffers(float requested, float cached)
+{
+    return std::fabs(static_cast<double>(requested) - static_cast<double>(cached))
+        > static_cast<double>(0.1f);
+}
+
+} // namespace
+
+Device::Device()
+{
+    gl11.glEnable(GL_CULL_FACE);
+}
+
+void Device::bindFramebuffer(const Ref<Framebuffer>& framebuffer)
+{
+    if (framebuffer_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl11.glDrawBuffer(GL_BACK);
+        gl11.glReadBuffer(GL_BACK);
+    }
+    framebuffer_ = framebuffer;
+    if (framebuffer_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->name());
+        glDrawBuffers(framebuffer_->drawBufferCount(), framebuffer_->drawBuffers());
+        gl11.glViewport(0, 0, framebuffer_->width(), framebuffer_->height());
+        gl11.glScissor(0, 0, framebuffer_->width(), framebuffer_->height());
+    }
+}
+
+void Device::bindBackBuffer(int32_t width, int32_t height)
+{
+    if (!framebuffer_)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl11.glDrawBuffer(GL_BACK);
+    gl11.glReadBuffer(GL_BACK);
+    framebuffer_.reset();
+    gl11.glDrawBuffer(GL_BACK);
+    gl11.glReadBuffer(GL_BACK);
+    gl11.glViewport(0, 0, width, height);
+    gl11.glScissor(0, 0, width, height);
+}
+
+void Device::disableProgramAttributes()
+{
+    if (!program_)
+        return;
+    for (const auto& entry : program_->attributes())
+        if (entry.second.location >= 0)
+            glDisableVertexAttribArray(static_cast<GLuint>(entry.second.location));
+}
+
+void Device::useProgram(const Ref<Program>& program)
+{
+    if (!programBindingEnabled_)
+        return;
+    disableProgramAttributes();
+    program_ = program;
+    glUseProgramObjectARB(program_ ? program_->handle() : 0);
+}
+
+void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
+{
+    vertexBuffer_ = vertexBuffer;
+    glBindBuffer(vertexBuffer_->target(), vertexBuffer_->name());
+    if (!program_)
+        return;
+    const VertexAttribute* records = vertexBuffer_->attributes();
+    for (int32_t i = 0; i < vertexBuffer_->attributeCount(); ++i) {
+        const ShaderVariable* attribute = program_->attribute(records[i].semantic);
+        if (!attribute)
+            continue;
+        const GLuint location = static_cast<GLuint>(attribute->location);
+        glVertexAttribPointer(location, attribute->componentCount, attribute->componentType,
+                              GL_FALSE, vertexBuffer_->stride(),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(records[i].offset)));
+        glEnableVertexAttribArray(location);
+    }
+}
+
+void Device::bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer)
+{
+    indexBuffer_ = indexBuffer;
+    glBindBuffer(indexBuffer_->target(), indexBuffer_->name());
+    if (indexBuffer_->indexSize() == 2) {
+        indexType_ = GL_UNSIGNED_SHORT;
+        indexSize_ = 2;
+    } else {
+        indexType_ = GL_UNSIGNED_INT;
+        indexSize_ = 4;
+    }
+}
+
+void Device::activeTexture(int32_t unit)
+{
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    // A texture matrix mode names its unit; another active unit ends it.
+    if (matrixMode_ >= Texture0Mode && unit != matrixMode_ - Texture0Mode)
+        matrixMode_ = UnknownMode;
+}
+
+void Device::unbindSamplerSet()
+{
+    if (!samplerSet_)
+        return;
+    for (const SamplerBinding& b : samplerSet_->bindings()) {
+        activeTexture(b.unit);
+        const GLenum target = b.texture->target();
+        gl11.glDisable(target);
+        gl11.glBindTexture(target, 0);
+    }
+}
+
+void Device::bindSamplerSet(const Ref<SamplerSet>& samplerSet)
+{
+    unbindSamplerSet();
+    samplerSet_ = samplerSet;
+    for (const SamplerBinding& b : samplerSet_->bindings()) {
+        activeTexture(b.unit);
+        const GLenum target = b.texture->target();
+        gl11.glEnable(target);
+        gl11.glBindTexture(target, b.texture->name());
+    }
+}
+
+void Device::applyBlendState(const BlendState& state)
+{
+    if (state.enabled) {
+        if (!blend_.enabled) {
+            gl11.glEnable(GL_BLEND);
+            blend_.enabled = true;
+        }
+        if (state.srcColor != blend_.srcColor || state.srcAlpha != blend_.srcAlpha
+            || state.dstColor != blend_.dstColor || state.dstAlpha != blend_.dstAlpha) {
+            if (state.srcAlpha == BlendFactor::Zero && state.dstAlpha != BlendFactor::Zero)
+                gl11.glBlendFunc(toGL(state.srcColor), toGL(state.dstColor));
+            else
+                glBlendFuncSeparate(toGL(state.srcColor), toGL(state.dstColor),
+                                    toGL(state.srcAlpha), toGL(state.dstAlpha));
+            blend_.srcColor = state.srcColor;
+            blend_.srcAlpha = state.srcAlpha;
+            blend_.dstColor = state.dstColor;
+            blend_.dstAlpha = state.dstAlpha;
+        }
+        if (state.equation != blend_.equation) {
+            glBlendEquation(toGL(state.equation));
+            blend_.equation = state.equation;
+        }
+    } else if (blend_.enabled) {
+        gl11.glDisable(GL_BLEND);
+        blend_.enabled = false;
+    }
+
+    const bool* mask = state.colorMask;
+    bool* cached = blend_.colorMask;
+    if (mask[0] != cached[0] || mask[1] != cached[1] || mask[2] != cached[2]
+        || mask[3] != cached[3]) {
+        gl11.glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        for (int i = 0; i < 4; ++i)
+            cached[i] = mask[i];
+    }
+}
+
+void Device::applyDepthStencilState(const DepthStencilState& state)
+{
+    DepthStencilState& cache = depthStencil_;
+    if (state.depthTest) {
+        if (!cache.depthTest) {
+            gl11.glEnable(GL_DEPTH_TEST);
+            cache.depthTest = true;
+        }
+        if (state.depthFunc != cache.depthFunc) {
+            gl11.glDepthFunc(toGL(state.depthFunc));
+            cache.depthFunc = state.depthFunc;
+        }
+    } else if (cache.depthTest) {
+        gl11.glDisable(GL_DEPTH_TEST);
+        cache.depthTest = false;
+    }
+
+    if (state.depthWrite != cache.depthWrite) {
+        gl11.glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+        cache.depthWrite = state.depthWrite;
+    }
+    if (state.depthClamp != cache.depthClamp) {
+        setCapability(GL_DEPTH_CLAMP, state.depthClamp);
+        cache.depthClamp = state.depthClamp;
+    }
+
+    if (state.stencilTest) {
+        if (!cache.stencilTest) {
+            gl11.glEnable(GL_STENCIL_TEST);
+            cache.stencilTest = true;
+        }
+        if (state.stencilFail != cache.stencilFail || state.depthFail != cache.depthFail
+            || state.depthPass != cache.depthPass) {
+            gl11.glStencilOp(toGL(state.stencilFail), toGL(state.depthFail),
+                             toGL(state.depthPass));
+            cache.stencilFail = state.stencilFail;
+            cache.depthFail = state.depthFail;
+            cache.depthPass = state.depthPass;
+        }
+        const bool functionDiffers = state.stencilRef != cache.stencilRef
+            || state.stencilMask != cache.stencilMask || state.stencilFunc != cache.stencilFunc;
+        if (state.stencilMask != cache.stencilMask)
+            gl11.glStencilMask(state.stencilMask);
+        if (functionDiffers)
+            gl11.glStencilFunc(toGL(state.stencilFunc), state.stencilRef, state.stencilMask);
+        cache.stencilRef = state.stencilRef;
+        cache.stencilMask = state.stencilMask;
+        cache.stencilFunc = state.stencilFunc;
+    } else if (cache.stencilTest) {
+        gl11.glDisable(GL_STENCIL_TEST);
+        cache.stencilTest = false;
+    }
+}
+
+void Device::applyRasterState(const RasterState& state)
+{
+    RasterState& cache = raster_;
+    if (state.cullEnabled != cache.cullEnabled) {
+        setCapability(GL_CULL_FACE, state.cullEnabled);
+        cache.cullEnabled = state.cullEnabled;
+    }
+    if (state.frontFace != cache.frontFace) {
+        gl11.glFrontFace(toGL(state.frontFace));
+        cache.frontFace = state.frontFace;
+    }
+    if (state.cullMode != cache.cullMode) {
+        gl11.glCullFace(toGL(state.cullMode));
+        cache.cullMode = state.cullMode;
+    }
+    if (state.scissorTest != cache.scissorTest) {
+        setCapability(GL_SCISSOR_TEST, state.scissorTest);
+        cache.scissorTest = state.scissorTest;
+    }
+    if (sizeDiffers(state.pointSize, cache.pointSize)) {
+        gl11.glPointSize(state.pointSize);
+        cache.pointSize = state.pointSize;
+    }
+    if (sizeDiffers(state.lineWidth, cache.lineWidth)) {
+        gl11.glLineWidth(state.lineWidth);
+        cache.lineWidth = state.lineWidth;
+    }
+    if (state.clampVertexColor != cache.clampVertexColor) {
+        glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, state.clampVertexColor ? GL_TRUE : GL_FALSE);
+        cache.clampVertexColor = state.clampVertexColor;
+    }
+    if (state.clampFragmentColor != cache.clampFragmentColor) {
+        glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, state.clampFragmentColor ? GL_TRUE : GL_FALSE);
+        cache.clampFragmentColor = state.clampFragmentColor;
+    }
+    if (state.clampReadColor != cache.clampReadColor) {
+        glClampColorARB(GL_CLAMP_READ_COLOR_ARB, state.clampReadColor ? GL_TRUE : GL_FALSE);
+        cache.clampReadColor = state.clampReadColor;
+    }
+}
+
+void Device::switchMatrixMode(int32_t mode)
+{
+    if (matrixMode_ == mode)
+        return;
+    if (mode == ProjectionMode) {
+        gl11.glMatrixMode(GL_PROJECTION);
+    } else if (mode == ModelViewMode) {
+        gl11.glMatrixMode(GL_MODELVIEW);
+    } else {
+        gl11.glMatrixMode(GL_TEXTURE);
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + (mode - Texture0Mode)));
+    }
+    matrixMode_ = mode;
+}
+
+void Device::setProjectionMatrix(const Matrix4& matrix)
+{
+    projection_ = matrix;
+    switchMatrixMode(ProjectionMode);
+    glLoadTransposeMatrixf(projection_.data());
+}
+
+void Device::setModelViewMatrix(const Matrix4& matrix)
+{
+    modelView_ = matrix;
+    switchMatrixMode(ModelViewMode);
+    glLoadTransposeMatrixf(modelView_.data());
+}
+
+void Device::setTextureMatrix(int32_t unit, const Matrix4& matrix)
+{
+    textureMatrices_[unit] = matrix;
+    switchMatrixMode(Texture0Mode + unit);
+    glLoadTransposeMatrixf(textureMatrices_[unit].data());
+}
+
+void Device::resetState()
+{
+    applyBlendState(BlendState());
+    applyDepthStencilState(DepthStencilState());
+    applyRasterState(RasterState());
+
+    setProjectionMatrix(Matrix4::identity());
+    setModelViewMatrix(Matrix4::identity());
+
+    if (program_) {
+        disableProgramAttributes();
+        glUseProgramObjectARB(0);
+        program_.reset();
+    }
+    if (vertexBuffer_) {
+        glBindBuffer(vertexBuffer_->target(), 0);
+        vertexBuffer_.reset();
+    }
+    if (indexBuffer_) {
+        glBindBuffer(indexBuffer_->target(), 0);
+        indexBuffer_.reset();
+    }
+    if (samplerSet_) {
+        unbindSamplerSet();
+        samplerSet_.reset();
+    }
+    programBindingEnabled_ = true;
+
+    gl11.glEnable(GL_CULL_FACE);
+    gl11.glEnable(GL_COLOR_MATERIAL);
+    gl11.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
+} // namespace corvane

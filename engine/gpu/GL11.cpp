@@ -1,0 +1,7 @@
+#include "gpu/GL11.h"
+
+namespace corvane {
+
+GL11Functions gl11;
+
+} // namespace corvane

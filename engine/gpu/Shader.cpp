@@ -1,0 +1,176 @@
+#include "gpu/Shader.h"
+
+#include "gpu/GL11.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+const char* geometryInputLayout(PrimitiveType primitive)
+{
+    switch (primitive) {
+    case PrimitiveType::Points:
+        return "points";
+    case PrimitiveType::Lines:
+    case PrimitiveType::LineLoop:
+    case PrimitiveType::LineStrip:
+        return "lines";
+    case PrimitiveType::Triangles:
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan:
+        return "triangles";
+    default:
+        return nullptr;
+    }
+}
+
+const char* geometryOutputLayout(PrimitiveType primitive)
+{
+    switch (primitive) {
+    case PrimitiveType::Points:
+        return "points";
+    case PrimitiveType::Lines:
+    case PrimitiveType::LineLoop:
+    case PrimitiveType::LineStrip:
+        return "line_strip";
+    case PrimitiveType::Triangles:
+    case PrimitiveType::TriangleStrip:
+    case PrimitiveType::TriangleFan:
+        return "triangle_strip";
+    default:
+        return nullptr;
+    }
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+GLenum toGL(ShaderKind kind)
+{
+    static constexpr GLenum table[] = {
+        GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB, GL_GEOMETRY_SHADER_ARB,
+    };
+    return table[static_cast<int32_t>(kind)];
+}
+
+void printInfoLog(GLhandleARB object, const std::string& heading)
+{
+    GLint length = 0;
+    glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &length);
+    std::vector<GLcharARB> log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetInfoLogARB(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    std::string_view text(log.data());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty())
+        std::fprintf(stderr, "%s\n", heading.c_str());
+    else
+        std::fprintf(stderr, "%s\n%.*s\n", heading.c_str(), static_cast<int>(text.size()),
+                     text.data());
+}
+
+Shader::~Shader()
+{
+    if (handle_ != 0) {
+        glDeleteObjectARB(handle_);
+        handle_ = 0;
+    }
+}
+
+std::string Shader::compiledText(int32_t maxOutputVertices) const
+{
+    if (kind_ != ShaderKind::Geometry)
+        return source_;
+    const char* input = geometryInputLayout(geometryInput_);
+    const char* output = geometryOutputLayout(geometryOutput_);
+    if (!input || !output)
+        return {};
+
+    // The declarations go after the #version line and any #extension lines
+    // that follow it (comments and blank lines may sit between them).
+    std::string_view text(source_);
+    size_t insertAt = 0;
+    int insertLine = 1; // line number, in the source, of the line at insertAt
+    int version = 110;
+    size_t lineStart = 0;
+    for (int line = 1; lineStart < text.size(); ++line) {
+        size_t lineEnd = text.find('\n', lineStart);
+        size_t next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+        std::string_view content = text.substr(lineStart, next - lineStart);
+        content.remove_prefix(std::min(content.find_first_not_of(" \t"), content.size()));
+        if (startsWith(content, "#version")) {
+            version = std::atoi(std::string(content.substr(8, 16)).c_str());
+            insertAt = next;
+            insertLine = line + 1;
+        } else if (startsWith(content, "#extension")) {
+            insertAt = next;
+            insertLine = line + 1;
+        } else if (!content.empty() && content[0] != '\n' && content[0] != '\r'
+                   && !startsWith(content, "//")) {
+            break;
+        }
+        lineStart = next;
+    }
+
+    std::string declarations;
+    if (insertAt > 0 && text[insertAt - 1] != '\n')
+        declarations += '\n';
+    declarations += "layout(";
+    declarations += input;
+    declarations += ") in;\nlayout(";
+    declarations += output;
+    declarations += ", max_vertices = ";
+    declarations += std::to_string(std::min(geometryMaxVertices_, maxOutputVertices));
+    declarations += ") out;\n";
+    // Before GLSL 3.30 "#line n" numbers the next line n + 1, from 3.30 on n.
+    declarations += "#line " + std::to_string(version >= 330 ? insertLine : insertLine - 1) + "\n";
+
+    std::string result(source_);
+    result.insert(insertAt, declarations);
+    return result;
+}
+
+bool Shader::compile()
+{
+    if (handle_ != 0) {
+        glDeleteObjectARB(handle_);
+        handle_ = 0;
+    }
+    GLint maxOutputVertices = 0;
+    if (kind_ == ShaderKind::Geometry)
+        gl11.glGetIntegerv(GL_MAX_GEOMETRY_OUTPUT_VERTICES, &maxOutputVertices);
+    const std::string text = compiledText(maxOutputVertices);
+    if (kind_ == ShaderKind::Geometry && text.empty()) {
+        std::fprintf(stderr, "corvane: cannot compile geometry shader \"%s\": primitives %d in, %d "
+                             "out are not geometry shader primitives\n",
+                     name_.c_str(), static_cast<int>(geometryInput_),
+                     static_cast<int>(geometryOutput_));
+        return false;
+    }
+
+    handle_ = glCreateShaderObjectARB(toGL(kind_));
+    const GLcharARB* strings[] = {text.c_str()};
+    glShaderSourceARB(handle_, 1, strings, nullptr);
+    glCompileShaderARB(handle_);
+    GLint compiled = 0;
+    glGetObjectParameterivARB(handle_, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
+    if (compiled == 0) {
+        printInfoLog(handle_, "corvane: cannot compile shader \"" + name_ + "\":");
+        glDeleteObjectARB(handle_);
+        handle_ = 0;
+        return false;
+    }
+    return true;
+}
+
+} // namespace corvane
