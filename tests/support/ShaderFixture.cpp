@@ -1,0 +1,28 @@
+#include "support/ShaderFixture.h"
+
+namespace orvo::test {
+
+using namespace corvane;
+
+Ref<Shader> makeShader(ShaderKind kind, const std::string& source, const std::string& name)
+{
+    Ref<Shader> shader = makeRef<Shader>(kind);
+    shader->setSource(source);
+    shader->setName(name);
+    return shader;
+}
+
+Ref<Program> linkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                         Ref<Shader> geometryShader)
+{
+    Ref<Program> program = makeRef<Program>();
+    program->setVertexShader(makeShader(ShaderKind::Vertex, vertexSource, "test.vs"));
+    program->setFragmentShader(makeShader(ShaderKind::Fragment, fragmentSource, "test.fs"));
+    if (geometryShader)
+        program->setGeometryShader(geometryShader);
+    if (!program->link())
+        return nullptr;
+    return program;
+}
+
+} // namespace orvo::test

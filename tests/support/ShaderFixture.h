@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "gpu/Program.h"
+#include "gpu/Shader.h"
+
+#include <string>
+
+namespace orvo::test {
+
+// A shader of the given stage with the source and file name given.
+corvane::Ref<corvane::Shader> makeShader(corvane::ShaderKind kind, const std::string& source,
+                                         const std::string& name = "test");
+
+// A program of a vertex, a fragment and optionally a geometry shader,
+// linked; an empty reference when linking fails.
+corvane::Ref<corvane::Program> linkProgram(const std::string& vertexSource,
+                                           const std::string& fragmentSource,
+                                           corvane::Ref<corvane::Shader> geometryShader = nullptr);
+
+} // namespace orvo::test
