@@ -1,9 +1,37 @@
 #include "gpu/Device.h"
 #include "support/GLTestContext.h"
+#include "support/ShaderFixture.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+// Counts heap allocations, so that the draw-path benchmark can show it makes
+// none. Kept out of line so that the compiler does not pair malloc with delete.
+namespace {
+std::atomic<long> allocationCount{0};
+}
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    ++allocationCount;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using namespace corvane;
 
@@ -91,8 +119,68 @@ void applyChanged(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
+// What a drawable does per draw: program, buffers, textures, state records,
+// matrix and a uniform lookup. Reports the heap allocations per draw.
+void drawPath(benchmark::State& state)
+{
+    Device& d = device();
+    Ref<Program> program = orvo::test::linkProgram(R"(#version 150 compatibility
+in vec3 POSITION;
+in vec3 NORMAL;
+in vec2 TEXCOORD;
+out vec2 uv;
+void main() { uv = TEXCOORD; gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION + NORMAL, 1.0); }
+)",
+                                                   R"(#version 150 compatibility
+uniform sampler2D diffuse;
+uniform vec4 tint;
+in vec2 uv;
+void main() { gl_FragColor = tint * texture2D(diffuse, uv); }
+)");
+    if (!program) {
+        state.SkipWithError("the program does not link");
+        return;
+    }
+    Ref<VertexBuffer> vb = makeRef<VertexBuffer>();
+    vb->setStride(32);
+    vb->addAttribute(VertexSemantic::Position, 0, 3);
+    vb->addAttribute(VertexSemantic::Normal, 12, 3);
+    vb->addAttribute(VertexSemantic::TexCoord, 24, 2);
+    vb->generate();
+    Ref<IndexBuffer> ib = makeRef<IndexBuffer>();
+    ib->generate();
+    Ref<Texture2D> texture = makeRef<Texture2D>();
+    texture->create(4, 4, TextureFormat::RGBA);
+    SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.newSet();
+    builder.add("diffuse", texture);
+    const Ref<SamplerSet> set = builder.set();
+    const Matrix4 view = Matrix4::translation({0.0f, 0.0f, -5.0f});
+    DepthStencilState depth;
+    depth.depthTest = true;
+
+    const long before = allocationCount.load();
+    for (auto _ : state) {
+        d.useProgram(program);
+        d.bindVertexBuffer(vb);
+        d.bindIndexBuffer(ib);
+        d.bindSamplerSet(set);
+        d.applyBlendState(BlendState());
+        d.applyDepthStencilState(depth);
+        d.applyRasterState(RasterState());
+        d.setModelViewMatrix(view);
+        if (const ShaderVariable* tint = program->findUniform("tint"))
+            benchmark::DoNotOptimize(tint->location);
+    }
+    state.counters["allocations/draw"] = benchmark::Counter(
+        static_cast<double>(allocationCount.load() - before) / static_cast<double>(state.iterations()));
+    d.resetState();
+}
+
 } // namespace
 
+BENCHMARK(drawPath)->Name("device/drawPath");
 BENCHMARK_TEMPLATE(applyEqual, BlendState, &Device::applyBlendState, blendA, blendB)
     ->Name("applyBlendState/equal");
 BENCHMARK_TEMPLATE(applyChanged, BlendState, &Device::applyBlendState, blendA, blendB)
