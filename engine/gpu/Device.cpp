@@ -91,9 +91,10 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
         if (!attribute)
             continue;
         const GLuint location = static_cast<GLuint>(attribute->location);
+        const uintptr_t offset = static_cast<uintptr_t>(records[i].offset);
         glVertexAttribPointer(location, attribute->componentCount, attribute->componentType,
                               GL_FALSE, vertexBuffer_->stride(),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(records[i].offset)));
+                              reinterpret_cast<const void*>(offset));
         glEnableVertexAttribArray(location);
     }
 }

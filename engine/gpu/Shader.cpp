@@ -12,40 +12,32 @@ namespace corvane {
 
 namespace {
 
-const char* geometryInputLayout(PrimitiveType primitive)
+// The layout names of a primitive for a geometry stage's input and output:
+// lines and triangles of any kind come in as such and go out as strips.
+// Null for primitives a geometry stage cannot take.
+const char* geometryLayout(PrimitiveType primitive, bool output)
 {
+    int kind;
     switch (primitive) {
     case PrimitiveType::Points:
-        return "points";
+        kind = 0;
+        break;
     case PrimitiveType::Lines:
     case PrimitiveType::LineLoop:
     case PrimitiveType::LineStrip:
-        return "lines";
+        kind = 1;
+        break;
     case PrimitiveType::Triangles:
     case PrimitiveType::TriangleStrip:
     case PrimitiveType::TriangleFan:
-        return "triangles";
+        kind = 2;
+        break;
     default:
         return nullptr;
     }
-}
-
-const char* geometryOutputLayout(PrimitiveType primitive)
-{
-    switch (primitive) {
-    case PrimitiveType::Points:
-        return "points";
-    case PrimitiveType::Lines:
-    case PrimitiveType::LineLoop:
-    case PrimitiveType::LineStrip:
-        return "line_strip";
-    case PrimitiveType::Triangles:
-    case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan:
-        return "triangle_strip";
-    default:
-        return nullptr;
-    }
+    static constexpr const char* inputs[] = {"points", "lines", "triangles"};
+    static constexpr const char* outputs[] = {"points", "line_strip", "triangle_strip"};
+    return output ? outputs[kind] : inputs[kind];
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -91,8 +83,8 @@ std::string Shader::compiledText(int32_t maxOutputVertices) const
 {
     if (kind_ != ShaderKind::Geometry)
         return source_;
-    const char* input = geometryInputLayout(geometryInput_);
-    const char* output = geometryOutputLayout(geometryOutput_);
+    const char* input = geometryLayout(geometryInput_, false);
+    const char* output = geometryLayout(geometryOutput_, true);
     if (!input || !output)
         return {};
 

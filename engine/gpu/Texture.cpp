@@ -33,8 +33,28 @@ private:
 // Size of one S3TC level; DXT1 packs a 4×4 block into 8 bytes, the others 16.
 size_t compressedLevelSize(GLenum internalFormat, int32_t width, int32_t height)
 {
-    size_t blockBytes = internalFormat == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? 8 : 16;
-    return static_cast<size_t>((width + 3) / 4) * static_cast<size_t>((height + 3) / 4) * blockBytes;
+    const size_t blockBytes = internalFormat == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? 8 : 16;
+    const size_t columns = static_cast<size_t>((width + 3) / 4);
+    const size_t rows = static_cast<size_t>((height + 3) / 4);
+    return columns * rows * blockBytes;
+}
+
+// Walks levelCount mipmap levels down from width × height: each side is
+// halved from level to level and raised to 1 where it reaches 0. Stops
+// early when fn(level, w, h) returns false.
+template <class Fn>
+void forEachLevel(int32_t width, int32_t height, int32_t levelCount, Fn fn)
+{
+    for (int32_t level = 0; level < levelCount; ++level) {
+        if (width == 0)
+            width = 1;
+        if (height == 0)
+            height = 1;
+        if (!fn(level, width, height))
+            return;
+        width /= 2;
+        height /= 2;
+    }
 }
 
 // Uploads a chain of compressed levels of one 2-D image target; stops at the
@@ -43,22 +63,15 @@ size_t uploadCompressedChain(GLenum target, GLenum internalFormat, int32_t width
                              int32_t levelCount, const uint8_t* data, size_t size)
 {
     size_t offset = 0;
-    int32_t w = width;
-    int32_t h = height;
-    for (int32_t level = 0; level < levelCount; ++level) {
-        if (w == 0)
-            w = 1;
-        if (h == 0)
-            h = 1;
-        size_t levelSize = compressedLevelSize(internalFormat, w, h);
+    forEachLevel(width, height, levelCount, [&](int32_t level, int32_t w, int32_t h) {
+        const size_t levelSize = compressedLevelSize(internalFormat, w, h);
         if (levelSize > size - offset)
-            break;
+            return false;
         glCompressedTexImage2D(target, level, internalFormat, w, h, 0,
                                static_cast<GLsizei>(levelSize), data + offset);
         offset += levelSize;
-        w /= 2;
-        h /= 2;
-    }
+        return true;
+    });
     return offset;
 }
 
@@ -301,18 +314,11 @@ size_t TextureCube::uploadCompressed(uint32_t faceMask, int32_t levelCount, cons
                                             levelCount, bytes + offset, size - offset);
             continue;
         }
-        int32_t w = width_;
-        int32_t h = height_;
-        for (int32_t level = 0; level < levelCount; ++level) {
-            if (w == 0)
-                w = 1;
-            if (h == 0)
-                h = 1;
+        forEachLevel(width_, height_, levelCount, [&](int32_t level, int32_t w, int32_t h) {
             gl11.glTexImage2D(ddsFaceOrder[i], level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                               nullptr);
-            w /= 2;
-            h /= 2;
-        }
+            return true;
+        });
     }
     return offset;
 }

@@ -129,7 +129,11 @@ in vec3 POSITION;
 in vec3 NORMAL;
 in vec2 TEXCOORD;
 out vec2 uv;
-void main() { uv = TEXCOORD; gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION + NORMAL, 1.0); }
+void main()
+{
+    uv = TEXCOORD;
+    gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION + NORMAL, 1.0);
+}
 )",
                                                    R"(#version 150 compatibility
 uniform sampler2D diffuse;
@@ -173,8 +177,9 @@ void main() { gl_FragColor = tint * texture2D(diffuse, uv); }
         if (const ShaderVariable* tint = program->findUniform("tint"))
             benchmark::DoNotOptimize(tint->location);
     }
-    state.counters["allocations/draw"] = benchmark::Counter(
-        static_cast<double>(allocationCount.load() - before) / static_cast<double>(state.iterations()));
+    const long allocations = allocationCount.load() - before;
+    state.counters["allocations/draw"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     d.resetState();
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 using namespace corvane;
@@ -14,32 +13,19 @@ using namespace orvo::test;
 
 namespace {
 
-using Calls = std::vector<GLCall>;
-
-class DeviceTest : public GLTest {
+class DeviceTest : public GLCallTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        device = makeRef<Device>();
-        log = std::make_unique<GLCallLog>();
+        GLCallTest::SetUp();
+        if (!HasFatalFailure())
+            device = makeRef<Device>();
     }
 
     void TearDown() override
     {
-        log.reset();
         device.reset();
-        GLTest::TearDown();
-    }
-
-    // The calls made by one action.
-    Calls callsOf(const std::function<void()>& action)
-    {
-        log->clear();
-        action();
-        return log->calls();
+        GLCallTest::TearDown();
     }
 
     static GLint integer(GLenum pname)
@@ -50,7 +36,6 @@ protected:
     }
 
     Ref<Device> device;
-    std::unique_ptr<GLCallLog> log;
 };
 
 Ref<Texture2D> makeTexture(int width, int height, TextureFormat format = TextureFormat::RGBA)
@@ -83,9 +68,6 @@ const char* const kNormalVS = R"(#version 150 compatibility
 in vec3 NORMAL;
 void main() { gl_Position = vec4(NORMAL, 1.0); }
 )";
-const char* const kWhiteFS = R"(#version 150 compatibility
-void main() { gl_FragColor = vec4(1.0); }
-)";
 
 TEST_F(DeviceTest, BlendStatesIssueOnlyTheCallsThatChangeGL)
 {
@@ -111,7 +93,7 @@ TEST_F(DeviceTest, BlendStatesIssueOnlyTheCallsThatChangeGL)
     struct Step {
         const char* what;
         BlendState state;
-        Calls expected;
+        GLCalls expected;
     };
     const Step steps[] = {
         {"alpha factors (Zero, One) use glBlendFunc with the colour factors", alpha,
@@ -152,7 +134,7 @@ TEST_F(DeviceTest, DepthStencilStatesIssueOnlyTheCallsThatChangeGL)
     struct Step {
         const char* what;
         std::function<void(DepthStencilState&)> change;
-        Calls expected;
+        GLCalls expected;
     };
     const Step steps[] = {
         {"depth test on with another function",
@@ -220,7 +202,7 @@ TEST_F(DeviceTest, RasterStatesChangeSizesOnlyBeyondATenth)
     struct Step {
         const char* what;
         std::function<void(RasterState&)> change;
-        Calls expected;
+        GLCalls expected;
     };
     const Step steps[] = {
         {"line width 0.05 wider", [](RasterState& r) { r.lineWidth = 1.05f; }, {}},
@@ -271,7 +253,7 @@ TEST_F(DeviceTest, RasterStatesChangeSizesOnlyBeyondATenth)
 TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
 {
     glViewport(1, 2, 3, 4);
-    EXPECT_EQ(callsOf([&] { device->bindBackBuffer(100, 50); }), Calls{})
+    EXPECT_EQ(callsOf([&] { device->bindBackBuffer(100, 50); }), GLCalls{})
         << "no framebuffer bound: nothing at all";
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -279,24 +261,24 @@ TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
 
     Ref<Framebuffer> fb = makeFramebuffer(16, 8);
     const double list = static_cast<double>(reinterpret_cast<uintptr_t>(fb->drawBuffers()));
-    const Calls bind = {{"glBindFramebuffer", {GL_FRAMEBUFFER, static_cast<double>(fb->name())}},
+    const GLCalls bind = {{"glBindFramebuffer", {GL_FRAMEBUFFER, static_cast<double>(fb->name())}},
                         {"glDrawBuffers", {1, list}},
                         {"glViewport", {0, 0, 16, 8}},
                         {"glScissor", {0, 0, 16, 8}}};
-    const Calls leave = {{"glBindFramebuffer", {GL_FRAMEBUFFER, 0}},
+    const GLCalls leave = {{"glBindFramebuffer", {GL_FRAMEBUFFER, 0}},
                          {"glDrawBuffer", {GL_BACK}},
                          {"glReadBuffer", {GL_BACK}}};
     EXPECT_EQ(callsOf([&] { device->bindFramebuffer(fb); }), bind);
     EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(fb->name()));
     EXPECT_EQ(integer(GL_DRAW_BUFFER0), GL_COLOR_ATTACHMENT0);
 
-    Calls again = leave;
+    GLCalls again = leave;
     again.insert(again.end(), bind.begin(), bind.end());
     EXPECT_EQ(callsOf([&] { device->bindFramebuffer(fb); }), again)
         << "binding the bound framebuffer goes through every step";
     EXPECT_EQ(fb->refCount(), 2);
 
-    Calls back = leave;
+    GLCalls back = leave;
     back.insert(back.end(), leave.begin() + 1, leave.end());
     back.push_back({"glViewport", {0, 0, 100, 50}});
     back.push_back({"glScissor", {0, 0, 100, 50}});
@@ -313,12 +295,12 @@ TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
 TEST_F(DeviceTest, DisabledProgramBindingIgnoresUseProgramUntilTheNextReset)
 {
     Ref<Program> first = linkProgram(kPositionTexcoordVS, kUvFS);
-    Ref<Program> second = linkProgram(kNormalVS, kWhiteFS);
+    Ref<Program> second = linkProgram(kNormalVS, kWhiteFragmentShader);
     ASSERT_TRUE(first && second);
 
     device->useProgram(first);
     device->setProgramBindingEnabled(false);
-    EXPECT_EQ(callsOf([&] { device->useProgram(second); }), Calls{});
+    EXPECT_EQ(callsOf([&] { device->useProgram(second); }), GLCalls{});
     EXPECT_EQ(device->program(), first);
     EXPECT_EQ(second->refCount(), 1);
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), static_cast<GLint>(first->handle()));
@@ -351,7 +333,7 @@ TEST_F(DeviceTest, VertexBufferEnablesOnlyTheAttributesTheProgramDeclares)
     const double pos = position->location;
     const double tex = texcoord->location;
     EXPECT_EQ(callsOf([&] { device->bindVertexBuffer(vb); }),
-              (Calls{{"glBindBuffer", {GL_ARRAY_BUFFER, static_cast<double>(vb->name())}},
+              (GLCalls{{"glBindBuffer", {GL_ARRAY_BUFFER, static_cast<double>(vb->name())}},
                      {"glVertexAttribPointer", {pos, 3, GL_FLOAT, GL_FALSE, 36, 0}},
                      {"glEnableVertexAttribArray", {pos}},
                      {"glVertexAttribPointer", {tex, 2, GL_FLOAT, GL_FALSE, 36, 28}},
@@ -366,9 +348,9 @@ TEST_F(DeviceTest, VertexBufferEnablesOnlyTheAttributesTheProgramDeclares)
     }
 
     // Changing the program disables the arrays of the previous one.
-    Ref<Program> other = linkProgram(kNormalVS, kWhiteFS);
+    Ref<Program> other = linkProgram(kNormalVS, kWhiteFragmentShader);
     ASSERT_TRUE(other);
-    Calls change = callsOf([&] { device->useProgram(other); });
+    GLCalls change = callsOf([&] { device->useProgram(other); });
     EXPECT_EQ(log->count("glDisableVertexAttribArray"), 2);
     EXPECT_EQ(change.back(),
               (GLCall{"glUseProgramObjectARB", {static_cast<double>(other->handle())}}));
@@ -414,7 +396,7 @@ TEST_F(DeviceTest, SamplerSetsUnbindThePreviousSetAndBindTheirUnits)
 
     const double aName = a->name(), bName = b->name(), cubeName = cube->name();
     EXPECT_EQ(callsOf([&] { device->bindSamplerSet(first); }),
-              (Calls{{"glActiveTexture", {GL_TEXTURE0}},
+              (GLCalls{{"glActiveTexture", {GL_TEXTURE0}},
                      {"glEnable", {GL_TEXTURE_2D}},
                      {"glBindTexture", {GL_TEXTURE_2D, aName}},
                      {"glActiveTexture", {GL_TEXTURE2}},
@@ -422,7 +404,7 @@ TEST_F(DeviceTest, SamplerSetsUnbindThePreviousSetAndBindTheirUnits)
                      {"glBindTexture", {GL_TEXTURE_CUBE_MAP, cubeName}}}));
     EXPECT_EQ(a->refCount(), 2) << "the set holds the texture";
     EXPECT_EQ(callsOf([&] { device->bindSamplerSet(second); }),
-              (Calls{{"glActiveTexture", {GL_TEXTURE0}},
+              (GLCalls{{"glActiveTexture", {GL_TEXTURE0}},
                      {"glDisable", {GL_TEXTURE_2D}},
                      {"glBindTexture", {GL_TEXTURE_2D, 0}},
                      {"glActiveTexture", {GL_TEXTURE2}},
@@ -448,14 +430,14 @@ TEST_F(DeviceTest, MatrixModeSwitchesOnlyWhenNeeded)
                       {static_cast<double>(reinterpret_cast<uintptr_t>(m.data()))}};
     };
     EXPECT_EQ(callsOf([&] { device->setModelViewMatrix(t); }),
-              Calls{loads(device->modelViewMatrix())})
+              GLCalls{loads(device->modelViewMatrix())})
         << "the device starts in model-view mode";
     EXPECT_EQ(callsOf([&] { device->setProjectionMatrix(p); }),
-              (Calls{{"glMatrixMode", {GL_PROJECTION}}, loads(device->projectionMatrix())}));
+              (GLCalls{{"glMatrixMode", {GL_PROJECTION}}, loads(device->projectionMatrix())}));
     EXPECT_EQ(callsOf([&] { device->setProjectionMatrix(p); }),
-              Calls{loads(device->projectionMatrix())});
+              GLCalls{loads(device->projectionMatrix())});
     EXPECT_EQ(callsOf([&] { device->setTextureMatrix(1, t); }),
-              (Calls{{"glMatrixMode", {GL_TEXTURE}},
+              (GLCalls{{"glMatrixMode", {GL_TEXTURE}},
                      {"glActiveTexture", {GL_TEXTURE1}},
                      loads(device->textureMatrix(1))}));
 
@@ -478,7 +460,7 @@ TEST_F(DeviceTest, TextureMatrixIsReloadedOnItsOwnUnitAfterASamplerSetMovedTheAc
 
     device->setTextureMatrix(0, first);
     device->bindSamplerSet(set); // leaves unit 1 active
-    Calls calls = callsOf([&] { device->setTextureMatrix(0, second); });
+    GLCalls calls = callsOf([&] { device->setTextureMatrix(0, second); });
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1], (GLCall{"glActiveTexture", {GL_TEXTURE0}}));
 
@@ -523,7 +505,7 @@ TEST_F(DeviceTest, ResetReturnsToTheDefaultsAndKeepsTheFramebuffer)
     device->setModelViewMatrix(Matrix4::translation({0.0f, 0.0f, -4.0f}));
     device->setProgramBindingEnabled(false);
 
-    const Calls calls = callsOf([&] { device->resetState(); });
+    const GLCalls calls = callsOf([&] { device->resetState(); });
     EXPECT_EQ(calls.front(), (GLCall{"glDisable", {GL_BLEND}}));
     EXPECT_EQ(calls.back(),
               (GLCall{"glColorMaterial", {GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE}}));

@@ -18,14 +18,9 @@ namespace {
 
 class ProgramTest : public GLTest {};
 
-const char* const kPlainVS = R"(#version 150 compatibility
-in vec3 POSITION;
-void main() { gl_Position = vec4(POSITION, 1.0); }
-)";
-
 TEST_F(ProgramTest, SamplersGetUnitsInGLOrderAndHoldThemAfterLink)
 {
-    Ref<Program> program = linkProgram(kPlainVS, R"(#version 150 compatibility
+    Ref<Program> program = linkProgram(kPositionVertexShader, R"(#version 150 compatibility
 uniform sampler2D diffuse;
 uniform sampler2D specular;
 uniform samplerCube normal_depth;
@@ -89,9 +84,7 @@ void main()
     gl_Position = transform * vec4(p, 1.0) + COLOR;
 }
 )",
-                                       R"(#version 150 compatibility
-void main() { gl_FragColor = vec4(1.0); }
-)");
+                                       kWhiteFragmentShader);
     ASSERT_TRUE(program);
     EXPECT_EQ(program->findUniform("count"), nullptr) << "int is not a uniform of the table";
 
@@ -123,7 +116,8 @@ void main() { gl_FragColor = vec4(1.0); }
 
 TEST_F(ProgramTest, FailingFragmentShaderFailsLinkAndKeepsTheVertexShaderReusable)
 {
-    Ref<Shader> vs = makeShader(ShaderKind::Vertex, kPlainVS, "content/shaders/plain.vs");
+    Ref<Shader> vs =
+        makeShader(ShaderKind::Vertex, kPositionVertexShader, "content/shaders/plain.vs");
     Ref<Program> broken = makeRef<Program>();
     broken->setName("broken");
     broken->setVertexShader(vs);
@@ -143,9 +137,7 @@ void main() { gl_FragColor = undefinedThing; }
     GLCallLog log;
     Ref<Program> fixed = makeRef<Program>();
     fixed->setVertexShader(vs);
-    fixed->setFragmentShader(makeShader(ShaderKind::Fragment, R"(#version 150 compatibility
-void main() { gl_FragColor = vec4(1.0); }
-)"));
+    fixed->setFragmentShader(makeShader(ShaderKind::Fragment, kWhiteFragmentShader));
     CaptureStderr();
     EXPECT_TRUE(fixed->link());
     EXPECT_EQ(GetCapturedStderr(), "") << "success is silent";
@@ -184,14 +176,6 @@ void main() { gl_FragColor = passed; }
     EXPECT_TRUE(mismatch->attributes().empty());
 }
 
-const char* const kPointVS = R"(#version 150 compatibility
-in vec3 POSITION;
-void main() { gl_Position = vec4(POSITION, 1.0); }
-)";
-const char* const kWhiteFS = R"(#version 150 compatibility
-void main() { gl_FragColor = vec4(1.0); }
-)";
-
 Ref<Shader> quadGeometryShader(int32_t maxVertices, const std::string& body)
 {
     Ref<Shader> gs = makeShader(ShaderKind::Geometry, body, "quad.gs");
@@ -223,7 +207,8 @@ TEST_F(ProgramTest, GeometryShaderGetsItsPrimitivesAndAtMostTheDriversVertexCoun
         GLint linked;
     };
     for (Case c : {Case{4, 4}, Case{driverMax, driverMax}, Case{driverMax * 4, driverMax}}) {
-        Ref<Program> program = linkProgram(kPointVS, kWhiteFS, quadGeometryShader(c.requested, kQuadGS));
+        Ref<Program> program = linkProgram(kPositionVertexShader, kWhiteFragmentShader,
+                                           quadGeometryShader(c.requested, kQuadGS));
         ASSERT_TRUE(program) << "requested " << c.requested;
         GLint vertices = 0, input = 0, output = 0;
         glGetProgramiv(program->handle(), GL_GEOMETRY_VERTICES_OUT, &vertices);
@@ -276,7 +261,7 @@ void main() {
 
 TEST_F(ProgramTest, SamplerSetBuilderAddsOnlyKnownSamplersToANewSet)
 {
-    Ref<Program> program = linkProgram(kPlainVS, R"(#version 150 compatibility
+    Ref<Program> program = linkProgram(kPositionVertexShader, R"(#version 150 compatibility
 uniform sampler2D diffuse;
 uniform sampler2D specular;
 void main() { gl_FragColor = texture2D(diffuse, vec2(0.5)) * texture2D(specular, vec2(0.5)); }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 using namespace corvane;
@@ -14,24 +13,8 @@ using namespace orvo::test;
 
 namespace {
 
-using Calls = std::vector<GLCall>;
-
-class TextureTest : public GLTest {
+class TextureTest : public GLCallTest {
 protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        log = std::make_unique<GLCallLog>();
-    }
-
-    void TearDown() override
-    {
-        log.reset();
-        GLTest::TearDown();
-    }
-
     static GLint parameter(GLenum target, GLenum pname)
     {
         GLint v = 0;
@@ -45,8 +28,6 @@ protected:
         glGetTexLevelParameteriv(target, level, pname, &v);
         return v;
     }
-
-    std::unique_ptr<GLCallLog> log;
 };
 
 Ref<Texture2D> makeTexture(int width, int height, TextureFormat format)
@@ -70,7 +51,7 @@ TEST_F(TextureTest, NewTextureMirrorsItsSamplerStateAndSkipsRedundantParameters)
     log->clear();
     t->setSamplerParams(t->samplerParams());
     EXPECT_EQ(log->calls(),
-              (Calls{{"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE}}}))
+              (GLCalls{{"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE}}}))
         << "only the compare mode is sent again";
 
     SamplerParams p = t->samplerParams();
@@ -79,7 +60,7 @@ TEST_F(TextureTest, NewTextureMirrorsItsSamplerStateAndSkipsRedundantParameters)
     log->clear();
     t->setSamplerParams(p);
     EXPECT_EQ(log->calls(),
-              (Calls{{"glTexParameteri",
+              (GLCalls{{"glTexParameteri",
                       {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR}},
                      {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}},
                      {"glTexParameteri", {GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE}}}));
@@ -171,7 +152,7 @@ TEST_F(TextureTest, CompressedLevelsShrinkToOneTexelAndConsumeTheirBlocks)
     const double base = static_cast<double>(reinterpret_cast<uintptr_t>(data.data()));
     const GLenum dxt1 = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
     EXPECT_EQ(log->calls(),
-              (Calls{{"glCompressedTexImage2D", {GL_TEXTURE_2D, 0, dxt1, 7, 5, 0, 32, base}},
+              (GLCalls{{"glCompressedTexImage2D", {GL_TEXTURE_2D, 0, dxt1, 7, 5, 0, 32, base}},
                      {"glCompressedTexImage2D", {GL_TEXTURE_2D, 1, dxt1, 3, 2, 0, 8, base + 32}},
                      {"glCompressedTexImage2D", {GL_TEXTURE_2D, 2, dxt1, 1, 1, 0, 8, base + 40}}}));
     EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH), 3);
@@ -200,7 +181,7 @@ TEST_F(TextureTest, CubeFacesUploadInDdsOrderAndMaskedOutFacesAreAllocatedEmpty)
     log->clear();
     EXPECT_EQ(cube->uploadCompressed(0b000011, 2, data.data(), data.size()), 160u);
 
-    const Calls calls = log->calls();
+    const GLCalls calls = log->calls();
     ASSERT_EQ(calls.size(), 4u + 8u);
     const double targets[] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                               GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
@@ -294,14 +275,14 @@ TEST_F(TextureTest, FramebufferDrawBuffersFollowTheColourSlotsInUse)
     EXPECT_EQ(fb->drawBuffers()[0], static_cast<GLenum>(GL_COLOR_ATTACHMENT0));
     EXPECT_EQ(fb->drawBuffers()[1], static_cast<GLenum>(GL_COLOR_ATTACHMENT2));
     EXPECT_EQ(log->callsTo("glFramebufferTexture2D"),
-              (Calls{{"glFramebufferTexture2D",
+              (GLCalls{{"glFramebufferTexture2D",
                       {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                        static_cast<double>(colour0->name()), 0}},
                      {"glFramebufferTexture2D",
                       {GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
                        static_cast<double>(colour2->name()), 0}}}));
     EXPECT_EQ(log->callsTo("glFramebufferRenderbuffer"),
-              (Calls{{"glFramebufferRenderbuffer",
+              (GLCalls{{"glFramebufferRenderbuffer",
                       {GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                        static_cast<double>(depth->name())}}}));
     EXPECT_EQ(colour0->refCount(), 2);

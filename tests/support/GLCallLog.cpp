@@ -155,6 +155,19 @@ int GLCallLog::count(std::string_view name) const
     return n;
 }
 
+void GLCallTest::SetUp()
+{
+    GLTest::SetUp();
+    if (!HasFatalFailure())
+        log = std::make_unique<GLCallLog>();
+}
+
+void GLCallTest::TearDown()
+{
+    log.reset();
+    GLTest::TearDown();
+}
+
 bool operator==(const GLCall& a, const GLCall& b)
 {
     return a.name == b.name && a.args == b.args;

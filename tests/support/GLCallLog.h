@@ -1,8 +1,11 @@
 #pragma once
 
+#include "support/GLTestContext.h"
+
 #include <GL/glew.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -48,6 +51,26 @@ private:
     static GLCallLog* active_;
     std::vector<GLCall> calls_;
     std::vector<std::function<void()>> restores_;
+};
+
+using GLCalls = std::vector<GLCall>;
+
+// A GL test with a call log that records from the start of the test body.
+class GLCallTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The calls made by one action.
+    template <class Action>
+    GLCalls callsOf(Action&& action)
+    {
+        log->clear();
+        action();
+        return log->calls();
+    }
+
+    std::unique_ptr<GLCallLog> log;
 };
 
 } // namespace orvo::test

@@ -4,6 +4,15 @@ namespace orvo::test {
 
 using namespace corvane;
 
+const char* const kPositionVertexShader = R"(#version 150 compatibility
+in vec3 POSITION;
+void main() { gl_Position = vec4(POSITION, 1.0); }
+)";
+
+const char* const kWhiteFragmentShader = R"(#version 150 compatibility
+void main() { gl_FragColor = vec4(1.0); }
+)";
+
 Ref<Shader> makeShader(ShaderKind kind, const std::string& source, const std::string& name)
 {
     Ref<Shader> shader = makeRef<Shader>(kind);

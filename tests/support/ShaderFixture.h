@@ -8,6 +8,11 @@
 
 namespace orvo::test {
 
+// A vertex stage that passes the POSITION attribute on unchanged.
+extern const char* const kPositionVertexShader;
+// A fragment stage that writes opaque white.
+extern const char* const kWhiteFragmentShader;
+
 // A shader of the given stage with the source and file name given.
 corvane::Ref<corvane::Shader> makeShader(corvane::ShaderKind kind, const std::string& source,
                                          const std::string& name = "test");
