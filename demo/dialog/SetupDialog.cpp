@@ -1,5 +1,7 @@
 #include "dialog/SetupDialog.h"
 
+#include "app/VideoInit.h"
+
 #include <SDL.h>
 #include <gtk/gtk.h>
 
@@ -160,7 +162,7 @@ SetupResult runSetupDialog(corvane::ApplicationSettings& settings, const std::ve
 std::vector<DisplayMode> listDisplayModes()
 {
     std::vector<DisplayMode> modes;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!corvane::initVideoSubsystem())
         return modes;
     int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {

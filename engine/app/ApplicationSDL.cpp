@@ -2,6 +2,7 @@
 
 #include "app/FeatureCheck.h"
 #include "app/KeyCodes.h"
+#include "app/VideoInit.h"
 
 #include <GL/glew.h>
 
@@ -82,7 +83,7 @@ bool ApplicationSDL::create()
 
 bool ApplicationSDL::createWindow()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!initVideoSubsystem()) {
         reportFailure(std::string("cannot open a window: ") + SDL_GetError());
         return false;
     }

@@ -1,37 +1,13 @@
 #include "support/GLTestContext.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "app/VideoInit.h"
 
 namespace orvo::test {
 
-namespace {
-
-// Under load Xvfb now and then refuses a connection (EAGAIN); SDL then falls
-// back to a video driver without GLX, and GLEW cannot initialise. With a
-// display to talk to, insist on the x11 driver and try again a few times.
-bool initVideo()
-{
-    const bool x11 = std::getenv("DISPLAY") != nullptr;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (attempt > 0)
-            SDL_Delay(25);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            continue;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!x11 || (driver && std::strcmp(driver, "x11") == 0))
-            return true;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_SetError("no connection to the X display");
-    }
-    return false;
-}
-
-} // namespace
 
 GLTestContext::GLTestContext(int width, int height)
 {
-    if (!initVideo()) {
+    if (!corvane::initVideoSubsystem()) {
         error_ = SDL_GetError();
         return;
     }
