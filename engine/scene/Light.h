@@ -33,39 +33,41 @@ private:
     float intensity_ = 0.0f;
 };
 
-// Lights along the node's world rotation; radius is the half-size of its
-// orthographic shadow volume.
-class DirectionalLight : public Light {
+// A light with a radius: of influence for the local kinds, of the shadow
+// volume for directional lights.
+class RadiusLight : public Light {
 public:
-    DirectionalLight() : Light(LightKind::Directional) {}
     float radius() const { return radius_; }
     void setRadius(float radius) { radius_ = radius; }
 
+protected:
+    explicit RadiusLight(LightKind kind, float radius = 0.0f) : Light(kind), radius_(radius) {}
+
 private:
-    float radius_ = 0.0f;
+    float radius_;
+};
+
+// Lights along the node's world rotation; radius is the half-size of its
+// orthographic shadow volume.
+class DirectionalLight : public RadiusLight {
+public:
+    DirectionalLight() : RadiusLight(LightKind::Directional) {}
 };
 
 // Lights from the node's world position out to its radius.
-class PointLight : public Light {
+class PointLight : public RadiusLight {
 public:
-    PointLight() : Light(LightKind::Point) {}
-    PointLight(const Vector3& colour, float intensity, float radius) : Light(LightKind::Point), radius_(radius)
+    PointLight() : RadiusLight(LightKind::Point) {}
+    PointLight(const Vector3& colour, float intensity, float radius) : RadiusLight(LightKind::Point, radius)
     {
         setColour(colour);
         setIntensity(intensity);
     }
-    float radius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius; }
-
-private:
-    float radius_ = 0.0f;
 };
 
-class SpotLight : public Light {
+class SpotLight : public RadiusLight {
 public:
-    SpotLight() : Light(LightKind::Spot) {}
-    float radius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius; }
+    SpotLight() : RadiusLight(LightKind::Spot) {}
     const float* spotParams() const { return spotParams_; }
     void setSpotParams(float a, float b)
     {
@@ -74,30 +76,19 @@ public:
     }
 
 private:
-    float radius_ = 0.0f;
     float spotParams_[2] = {0.0f, 0.0f};
 };
 
-class AreaLight : public Light {
+class AreaLight : public RadiusLight {
 public:
-    AreaLight() : Light(LightKind::Area) {}
-    float radius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius; }
-
-private:
-    float radius_ = 0.0f;
+    AreaLight() : RadiusLight(LightKind::Area) {}
 };
 
 // A point light whose colour is modulated by a cube map oriented by the
 // node's world matrix.
-class CubeLight : public Light {
+class CubeLight : public RadiusLight {
 public:
-    CubeLight() : Light(LightKind::Cube) {}
-    float radius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius; }
-
-private:
-    float radius_ = 0.0f;
+    CubeLight() : RadiusLight(LightKind::Cube) {}
 };
 
 // Constant light over the whole screen.

@@ -2,25 +2,37 @@
 
 namespace corvane {
 
+namespace {
+
+// Removes the top of a stack and applies the new top, if any.
+template <class T, class Apply>
+void popAndReapply(std::vector<T>& stack, Apply apply)
+{
+    if (stack.empty())
+        return;
+    stack.pop_back();
+    if (!stack.empty())
+        apply(stack.back());
+}
+
+} // namespace
+
 void StateSet::pushBlendState(const BlendState& state)
 {
     blendStates_.push_back(state);
-    if (device_)
-        device_->applyBlendState(state);
+    applyBlendState(state);
 }
 
 void StateSet::pushDepthStencilState(const DepthStencilState& state)
 {
     depthStencilStates_.push_back(state);
-    if (device_)
-        device_->applyDepthStencilState(state);
+    applyDepthStencilState(state);
 }
 
 void StateSet::pushRasterState(const RasterState& state)
 {
     rasterStates_.push_back(state);
-    if (device_)
-        device_->applyRasterState(state);
+    applyRasterState(state);
 }
 
 void StateSet::pushSamplerSet(const Ref<SamplerSet>& samplerSet)
@@ -32,53 +44,32 @@ void StateSet::pushSamplerSet(const Ref<SamplerSet>& samplerSet)
 void StateSet::pushProgram(const Ref<Program>& program)
 {
     programs_.push_back(program);
-    if (device_)
-        device_->useProgram(program);
+    applyProgram(program);
 }
 
 void StateSet::popBlendState()
 {
-    if (blendStates_.empty())
-        return;
-    blendStates_.pop_back();
-    if (!blendStates_.empty() && device_)
-        device_->applyBlendState(blendStates_.back());
+    popAndReapply(blendStates_, [this](const BlendState& s) { applyBlendState(s); });
 }
 
 void StateSet::popDepthStencilState()
 {
-    if (depthStencilStates_.empty())
-        return;
-    depthStencilStates_.pop_back();
-    if (!depthStencilStates_.empty() && device_)
-        device_->applyDepthStencilState(depthStencilStates_.back());
+    popAndReapply(depthStencilStates_, [this](const DepthStencilState& s) { applyDepthStencilState(s); });
 }
 
 void StateSet::popRasterState()
 {
-    if (rasterStates_.empty())
-        return;
-    rasterStates_.pop_back();
-    if (!rasterStates_.empty() && device_)
-        device_->applyRasterState(rasterStates_.back());
+    popAndReapply(rasterStates_, [this](const RasterState& s) { applyRasterState(s); });
 }
 
 void StateSet::popSamplerSet()
 {
-    if (samplerSets_.empty())
-        return;
-    samplerSets_.pop_back();
-    if (!samplerSets_.empty())
-        applySamplerSet(samplerSets_.back());
+    popAndReapply(samplerSets_, [this](const Ref<SamplerSet>& s) { applySamplerSet(s); });
 }
 
 void StateSet::popProgram()
 {
-    if (programs_.empty())
-        return;
-    programs_.pop_back();
-    if (!programs_.empty() && device_)
-        device_->useProgram(programs_.back());
+    popAndReapply(programs_, [this](const Ref<Program>& p) { applyProgram(p); });
 }
 
 void StateSet::clear()
@@ -90,12 +81,36 @@ void StateSet::clear()
     programs_.clear();
 }
 
+void StateSet::applyBlendState(const BlendState& state)
+{
+    if (device_)
+        device_->applyBlendState(state);
+}
+
+void StateSet::applyDepthStencilState(const DepthStencilState& state)
+{
+    if (device_)
+        device_->applyDepthStencilState(state);
+}
+
+void StateSet::applyRasterState(const RasterState& state)
+{
+    if (device_)
+        device_->applyRasterState(state);
+}
+
 void StateSet::applySamplerSet(const Ref<SamplerSet>& samplerSet)
 {
     // A node without a sampler set binds nothing (the device cannot bind
     // none); it still takes its place on the stack.
     if (device_ && samplerSet)
         device_->bindSamplerSet(samplerSet);
+}
+
+void StateSet::applyProgram(const Ref<Program>& program)
+{
+    if (device_)
+        device_->useProgram(program);
 }
 
 } // namespace corvane

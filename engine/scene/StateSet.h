@@ -51,7 +51,12 @@ public:
     const std::vector<Ref<Program>>& programs() const { return programs_; }
 
 private:
+    // Through the device, when there is one.
+    void applyBlendState(const BlendState& state);
+    void applyDepthStencilState(const DepthStencilState& state);
+    void applyRasterState(const RasterState& state);
     void applySamplerSet(const Ref<SamplerSet>& samplerSet);
+    void applyProgram(const Ref<Program>& program);
 
     Ref<Device> device_;
     std::vector<BlendState> blendStates_;
