@@ -12,7 +12,6 @@ using corvane::Behaviour;
 using corvane::Envelope;
 using corvane::EnvelopeKey;
 using corvane::KeyShape;
-using corvane::Ref;
 
 namespace {
 

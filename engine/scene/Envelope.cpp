@@ -68,7 +68,7 @@ float incoming(const EnvelopeKey& key0, const EnvelopeKey& key1)
     }
 }
 
-// Cubic Bézier curve through the four control values at parameter s.
+// The cubic Bézier curve with the four control values, at parameter s.
 float cubic(float p0, float p1, float p2, float p3, float s)
 {
     float c = 3.0f * (p1 - p0);
