@@ -44,7 +44,7 @@ public:
         return true;
     }
 
-    // The number (from 1) of the line next returned last.
+    // The number (from 1) of the line that next() returned last.
     int32_t lineNumber() const { return lineNumber_; }
 
 private:
