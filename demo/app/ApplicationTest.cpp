@@ -2,6 +2,7 @@
 
 #include "app/KeyCodes.h"
 #include "dialog/SetupDialog.h"
+#include "noise/Perlin.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -83,6 +84,7 @@ bool ApplicationTest::load()
     soundtrack->beat = 0.0f;
 
     device = makeRef<Device>();
+    Perlin::create();
 
     if (!buildTimeline()) {
         reportFailure("cannot build the timeline");
@@ -143,6 +145,7 @@ void ApplicationTest::waitForLoadingTune(Song& tune)
 void ApplicationTest::unload()
 {
     Timeline::destroy();
+    Perlin::destroy();
     device.reset();
     if (capture_)
         finishCapture();
