@@ -2,6 +2,7 @@
 
 #include "app/KeyCodes.h"
 #include "dialog/SetupDialog.h"
+#include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
@@ -84,6 +85,8 @@ bool ApplicationTest::load()
     soundtrack->beat = 0.0f;
 
     device = makeRef<Device>();
+    for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
+        ResourceRegistry::instance(r);
     Perlin::create();
 
     if (!buildTimeline()) {
@@ -145,6 +148,8 @@ void ApplicationTest::waitForLoadingTune(Song& tune)
 void ApplicationTest::unload()
 {
     Timeline::destroy();
+    for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
+        ResourceRegistry::destroyInstance(r);
     Perlin::destroy();
     device.reset();
     if (capture_)

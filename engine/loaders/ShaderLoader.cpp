@@ -1,0 +1,75 @@
+#include "loaders/ShaderLoader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+
+std::string readTextFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        return std::string();
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ShaderLoader::fail(const std::string& message)
+{
+    error_ = message;
+    std::fprintf(stderr, "orvo: %s\n", message.c_str());
+    return false;
+}
+
+Ref<Shader> ShaderLoader::loadFromFile(const std::string& path, ShaderKind kind)
+{
+    std::string text = readTextFile(path);
+    if (text.empty()) {
+        fail(path + ": missing or empty shader source");
+        return nullptr;
+    }
+    return loadFromText(text, path, kind);
+}
+
+Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::string& path, ShaderKind kind)
+{
+    static const std::string kDirective = "#include <";
+    error_.clear();
+    std::string text = source;
+    for (int expansions = 0;; ++expansions) {
+        size_t at = text.find(kDirective);
+        if (at == std::string::npos)
+            break;
+        size_t nameStart = at + kDirective.size();
+        size_t close = text.find('>', nameStart);
+        if (close == std::string::npos) {
+            fail(path + ": an #include without a closing '>'");
+            return nullptr;
+        }
+        std::string name = text.substr(nameStart, close - nameStart);
+        // Includes stay inside the include directory.
+        if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos) {
+            fail(path + ": refused #include <" + name + ">: names must be relative and stay in " +
+                 (includeDirectory_.empty() ? std::string("the shader directory") : includeDirectory_));
+            return nullptr;
+        }
+        if (expansions >= kMaxExpansions || text.size() > kMaxTextSize) {
+            fail(path + ": #include <" + name + "> keeps including itself (an include cycle)");
+            return nullptr;
+        }
+        std::string included = readTextFile(includeDirectory_ + name);
+        if (included.empty()) {
+            fail(path + ": #include <" + name + ">: " + includeDirectory_ + name + " is missing or empty");
+            return nullptr;
+        }
+        text.replace(at, close + 1 - at, included);
+    }
+    Ref<Shader> shader(new Shader(kind));
+    shader->setName(path);
+    shader->setSource(text);
+    return shader;
+}
+
+} // namespace corvane
