@@ -85,6 +85,9 @@ bool ApplicationTest::load()
     soundtrack->beat = 0.0f;
 
     device = makeRef<Device>();
+    // GL starts from the shell's baseline (blend function one, one), which
+    // is what the device's cache takes it to be.
+    restoreBaseline();
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::instance(r);
     Perlin::create();
