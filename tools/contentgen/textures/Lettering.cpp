@@ -126,7 +126,7 @@ struct Box {
 const Box kBoxes[] = {
     {{0.0f, 0.75f, 0.0f}, 0.75f, 0.6f},    {{-2.3f, 0.5f, -1.2f}, 0.5f, 0.25f}, {{1.9f, 0.4f, 1.3f}, 0.4f, -0.5f},
     {{2.9f, 0.6f, -2.6f}, 0.6f, 0.1f},     {{-3.8f, 0.7f, -3.8f}, 0.7f, 0.7f},  {{-1.1f, 0.28f, 2.3f}, 0.28f, 1.1f},
-    {{1.0f, 2.3f, -1.8f}, 0.32f, 0.45f},   {{-0.4f, 0.45f, -5.5f}, 0.45f, 0.9f}, {{4.6f, 0.5f, 0.4f}, 0.5f, 0.3f},
+    {{2.5f, 1.5f, -0.8f}, 0.3f, 0.45f},   {{-0.4f, 0.45f, -5.5f}, 0.45f, 0.9f}, {{4.6f, 0.5f, 0.4f}, 0.5f, 0.3f},
 };
 
 struct Hit {
@@ -220,6 +220,9 @@ Color shade(const TitleScene& sc, V3 o, V3 d)
     const V3 sun = norm({0.75f, 0.38f, 0.3f});
     const Color sunC = Color(0.94f, 0.42f, 0.07f).rgbScaled(2.4f);
     const Color skyC = Color(0.8f, 0.9f, 1.0f).rgbScaled(0.22f);
+    // A cool white lamp from the left fills the faces the sun misses.
+    const V3 fill = norm({-0.8f, 0.5f, 0.4f});
+    const Color fillC = Color(0.8f, 0.9f, 1.0f).rgbScaled(0.4f);
     const Color haze(0.3f, 0.17f, 0.1f);
     Hit h = trace(o, d);
     if (h.t > 1e29f || (h.box < 0 && h.t > 60.0f)) {
@@ -245,7 +248,9 @@ Color shade(const TitleScene& sc, V3 o, V3 d)
     V3 refl = d - h.normal * (2.0f * dot(d, h.normal));
     float sp = std::pow(std::max(0.0f, dot(refl, sun)), 30.0f) * spec.r * 3.0f;
     float skyDot = 0.5f + 0.5f * h.normal.y;
-    Color c = albedo * (sunC.rgbScaled(ndl * lit) + skyC.rgbScaled(skyDot) + Color(0.05f, 0.04f, 0.04f));
+    float fillDot = std::max(0.0f, dot(h.normal, fill));
+    Color c = albedo * (sunC.rgbScaled(ndl * lit) + fillC.rgbScaled(fillDot) + skyC.rgbScaled(skyDot) +
+                        Color(0.05f, 0.04f, 0.04f));
     c = img::addLight(c, sunC, sp * lit);
     float fog = 1.0f - std::exp(-h.t * 0.035f);
     return img::mix(c, haze, fog);

@@ -73,7 +73,8 @@ Material sand()
     Ramp tone{{0.0f, Color::hex(0x5e5141)}, {0.5f, Color::hex(0x8c7a5f)}, {1.0f, Color::hex(0xb5a07e)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
-        float t = 0.5f + 0.5f * fbmAt(u, v, 6, 5, 14) + 0.25f * (h.at(x, y) - 0.4f);
+        // Wind-polished crests are pale; loose grain gathers darker in the troughs.
+        float t = 0.35f + 0.3f * fbmAt(u, v, 6, 5, 14) + 0.7f * (h.at(x, y) - 0.4f);
         Color c = tone(clamp01(t)).rgbScaled(relief(h, x, y, 1.6f));
         float g = grain(x, y, 15);
         if (g > 0.985f)
@@ -83,9 +84,9 @@ Material sand()
         return c.rgbScaled(0.92f + 0.16f * grain(x, y, 16));
     });
     m.specular = grayImage(makeField(S, S, [&](float, float, int x, int y) {
-        float crest = smoothstep(0.55f, 0.9f, h.at(x, y));
+        float crest = smoothstep(0.3f, 0.75f, h.at(x, y));
         float sparkle = grain(x, y, 17) > 0.992f ? 0.7f : 0.0f;
-        return 0.05f + 0.12f * crest + sparkle;
+        return 0.04f + 0.3f * crest + sparkle;
     }));
     return m;
 }
@@ -171,7 +172,8 @@ Material metalCubeSide()
 
 Material concrete()
 {
-    const float holes[4][2] = {{128, 128}, {384, 128}, {128, 384}, {384, 384}};
+    // Formwork joints and tie holes sit clear of the picture's edges.
+    const float holes[4][2] = {{128, 192}, {384, 192}, {128, 448}, {384, 448}};
     Field pore(S, S), h(S, S);
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
@@ -179,7 +181,7 @@ Material concrete()
         Cell c = img::worley(u, v, 40, 40, 42, 0.9f);
         float p = (c.id & 255) < 90 ? 1.0f - smoothstep(0.1f, 0.22f, c.f1) : 0.0f;
         float py = y + 0.5f;
-        float seam = 1.0f - smoothstep(0.5f, 2.5f, std::min(std::fabs(py - 0.0f), std::min(std::fabs(py - 256.0f), std::fabs(py - 512.0f))));
+        float seam = 1.0f - smoothstep(0.5f, 2.5f, std::min(std::fabs(py - 64.0f), std::fabs(py - 320.0f)));
         for (const auto& hl : holes)
             p = std::max(p, img::coverage(std::hypot(x + 0.5f - hl[0], py - hl[1]) - 7.0f, 2.0f));
         float stain = smoothstep(0.0f, 0.5f, anisoNoise(u, v, 24, 2, 3, 43)) * smoothstep(-0.2f, 0.4f, fbmAt(u, v, 3, 3, 44));
@@ -226,7 +228,7 @@ Material brickWall()
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         float t = clamp01(tone[y * S + x] * 0.8f + 0.2f * (0.5f + 0.5f * fbmAt(u, v, 12, 4, 54)));
         Color b = brick(t).rgbScaled(0.9f + 0.2f * grain(x, y, 55));
-        Color mo = Color::hex(0x57524a).rgbScaled(0.85f + 0.3f * grain(x, y, 56));
+        Color mo = Color::hex(0x2e2b27).rgbScaled(0.85f + 0.3f * grain(x, y, 56));
         Color c = img::mix(b, mo, mortar.at(x, y));
         float soot = smoothstep(-0.1f, 0.6f, fbmAt(u, v, 3, 5, 57));
         return c.rgbScaled((1.0f - 0.45f * soot) * relief(h, x, y, 1.5f));
@@ -298,7 +300,8 @@ Material bumpyMetal()
         base = img::mix(base, Color::hex(0x5a4a3a), smoothstep(0.2f, 0.7f, tint) * 0.5f);
         float rust = smoothstep(0.62f, 0.8f, 0.5f + 0.5f * fbmAt(u, v, 8, 5, 75)) * smoothstep(0.3f, 0.7f, h.at(x, y));
         Color c = img::mix(base, rustRamp()(0.4f + 0.3f * grain(x, y, 76)), rust);
-        return c.rgbScaled(relief(h, x, y, 6.0f) * (0.96f + 0.08f * grain(x, y, 77)));
+        float rim = smoothstep(0.6f, 0.95f, h.at(x, y));
+        return c.rgbScaled(relief(h, x, y, 6.0f) * (0.7f + 0.4f * rim) * (0.96f + 0.08f * grain(x, y, 77)));
     });
     m.specular = grayImage(makeField(S, S, [&](float u, float v, int x, int y) {
         float rust = smoothstep(0.62f, 0.8f, 0.5f + 0.5f * fbmAt(u, v, 8, 5, 75)) * smoothstep(0.3f, 0.7f, h.at(x, y));
@@ -310,15 +313,16 @@ Material bumpyMetal()
 
 Material metalWall()
 {
-    // Four painted steel panels with riveted seams; rust bleeds from the rivets.
-    const float panel = S / 2.0f;
+    // Four painted steel panels with riveted seams; rust bleeds from the
+    // rivets. The seams run 64 pixels in from the picture's edges.
+    const float panel = S / 2.0f, offset = 64.0f;
     Field seam(S, S), rivet(S, S), streak(S, S);
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 16; ++k) {
             float along = k * 32.0f + 16.0f;
             for (float off : {-9.0f, 9.0f}) {
-                float rx = i * panel + off, ry = along;        // vertical seams
-                float qx = along, qy = i * panel + off;        // horizontal seams
+                float rx = offset + i * panel + off, ry = along; // vertical seams
+                float qx = along, qy = offset + i * panel + off; // horizontal seams
                 img::stampDisc(rivet, rx, ry, 3.5f, 1.5f, 1.0f, true);
                 img::stampDisc(rivet, qx, qy, 3.5f, 1.5f, 1.0f, true);
                 for (auto [sx, sy] : {std::pair<float, float>{rx, ry}, {qx, qy}}) {
@@ -333,7 +337,7 @@ Material metalWall()
     img::blur(streak, 1.5f, true);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            float dx = std::fmod(x + 0.5f, panel), dy = std::fmod(y + 0.5f, panel);
+            float dx = std::fmod(x + 0.5f + panel - offset, panel), dy = std::fmod(y + 0.5f + panel - offset, panel);
             float e = std::min(std::min(dx, panel - dx), std::min(dy, panel - dy));
             seam.at(x, y) = 1.0f - smoothstep(0.8f, 2.2f, e);
         }
@@ -399,21 +403,20 @@ Material wood()
             float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
             int p = static_cast<int>((x + 0.5f) / pw);
             float lx = (x + 0.5f - p * pw) / pw;
-            // Planks meet end to end at a different height each.
+            // Each plank has one end joint per tile, at its own height.
             float joint = img::hashFloat(p, 0, 100) * S;
             float jy = img::wrapIndex(static_cast<int>(y + 0.5f - joint), S);
-            int piece = (y + 0.5f - joint) < 0 ? 0 : 1;
             float e = std::min(std::min(lx * pw, (1.0f - lx) * pw), std::min(jy, S - jy));
             gap.at(x, y) = 1.0f - smoothstep(1.0f, 2.5f, e);
             img::FbmParams fp;
             fp.cellsX = 8;
             fp.cellsY = 2;
             fp.octaves = 4;
-            float n = img::fbm(u, v, fp, 101 + p * 7 + piece);
-            float r = img::fract(lx * 3.0f + 1.4f * n + img::hashFloat(p, piece, 102) * 5.0f);
+            float n = img::fbm(u, v, fp, 101 + p * 7);
+            float r = img::fract(lx * 3.0f + 1.4f * n + img::hashFloat(p, 0, 102) * 5.0f);
             float r2 = img::fract(r * 7.0f);
             ring.at(x, y) = smoothstep(0.6f, 0.95f, r) * 0.7f + 0.3f * smoothstep(0.7f, 1.0f, r2);
-            tone[y * S + x] = img::hashFloat(p, piece + 10, 103);
+            tone[y * S + x] = img::hashFloat(p, 10, 103);
             h.at(x, y) = 0.7f - 0.1f * ring.at(x, y) - 0.6f * gap.at(x, y);
         }
     Ramp woodRamp{{0.0f, Color::hex(0x3a2213)}, {0.45f, Color::hex(0x6a3f20)}, {0.8f, Color::hex(0x8e5a30)},
@@ -480,7 +483,7 @@ Reptile reptile()
             h.at(x, y) = std::sqrt(dome) * (0.85f + 0.15f * ((c.id >> 8 & 255) / 255.0f));
             tone[y * S + x] = (c.id & 255) / 255.0f;
             // Dark bands run across the body.
-            band.at(x, y) = smoothstep(0.2f, 0.7f, std::sin(2.0f * kPi * (v * 3.0f + 0.35f * fbmAt(u, v, 3, 4, 121))));
+            band.at(x, y) = smoothstep(0.2f, 0.7f, std::sin(2.0f * kPi * (v * 3.0f + 0.3f + 0.35f * fbmAt(u, v, 3, 4, 121))));
         }
     Ramp skin{{0.0f, Color::hex(0x1b2110)}, {0.4f, Color::hex(0x3d4a20)}, {0.75f, Color::hex(0x66702f)},
               {1.0f, Color::hex(0x8a8a48)}};
@@ -720,7 +723,7 @@ Material blueRustedMetal()
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         Color paint = img::mix(Color::hex(0x223f5e), Color::hex(0x3a6189), clamp01(0.5f + 0.5f * fbmAt(u, v, 6, 4, 213)));
-        Color rc = rustRamp()(clamp01(0.4f + 0.6f * fbmAt(u, v, 20, 4, 214)));
+        Color rc = rustRamp()(clamp01(0.25f + 0.5f * fbmAt(u, v, 20, 4, 214)));
         Color c = img::mix(paint, rc, 0.7f * streaks.at(x, y));
         // A pale blistered rim where the paint gives way.
         float rim = smoothstep(0.0f, 0.4f, rust.at(x, y)) * (1.0f - smoothstep(0.4f, 0.9f, rust.at(x, y)));

@@ -5,6 +5,7 @@
 #include "textures/Generators.h"
 #include "textures/Util.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace contentgen::textures {
@@ -295,7 +296,9 @@ Image grassStrands()
     Rng rng(360);
     for (int i = 0; i < 170; ++i) {
         float baseX = rng.range(20.0f, n - 20.0f), height = rng.range(70.0f, 225.0f);
-        float lean = rng.range(-0.35f, 0.35f) * height, width = rng.range(2.0f, 4.5f);
+        // Tips stay clear of the sides: the texture is clamped there.
+        float lean = std::clamp(rng.range(-0.35f, 0.35f) * height, 14.0f - baseX, n - 14.0f - baseX);
+        float width = rng.range(2.0f, 4.5f);
         float tone = rng.range(0.0f, 1.0f);
         const int steps = 24;
         float px = baseX, py = n + 2.0f;
