@@ -217,22 +217,69 @@ TEST(TextureCatalogue, SeamMeasureFlagsPicturesThatDoNotTile)
 
 // ---------------------------------------------------------------- specular maps
 
-float correlation(const Picture& a, const Picture& b)
+// How well the specular map is explained by the diffuse colour: the
+// multiple correlation of specular luminance with the diffuse R, G and B
+// (0: unrelated, 1: a linear function of the colour). Blue paint and rust
+// differ in hue more than in luminance, so all three channels count.
+float colourCorrelation(const Picture& diffuse, const Picture& specular)
 {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    const double n = static_cast<double>(a.width) * a.height;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            double va = a.luminance(x, y), vb = b.luminance(x, y);
-            sa += va;
-            sb += vb;
-            saa += va * va;
-            sbb += vb * vb;
-            sab += va * vb;
+    // Least squares spec ~ c0 + c1 r + c2 g + c3 b through the normal equations.
+    double m[4][5] = {};
+    double sy = 0, syy = 0;
+    const double n = static_cast<double>(diffuse.width) * diffuse.height;
+    for (int y = 0; y < diffuse.height; ++y)
+        for (int x = 0; x < diffuse.width; ++x) {
+            const uint8_t* c = diffuse.at(x, y);
+            const double v[4] = {1.0, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0};
+            const double t = specular.luminance(x, y) / 255.0;
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j)
+                    m[i][j] += v[i] * v[j];
+                m[i][4] += v[i] * t;
+            }
+            sy += t;
+            syy += t * t;
         }
-    double cov = sab / n - (sa / n) * (sb / n);
-    double da = saa / n - (sa / n) * (sa / n), db = sbb / n - (sb / n) * (sb / n);
-    return static_cast<float>(cov / std::sqrt(da * db));
+    for (int i = 0; i < 4; ++i) {
+        int pivot = i;
+        for (int r = i + 1; r < 4; ++r)
+            if (std::fabs(m[r][i]) > std::fabs(m[pivot][i]))
+                pivot = r;
+        std::swap(m[i], m[pivot]);
+        if (std::fabs(m[i][i]) < 1e-12)
+            return 0.0f;
+        for (int r = 0; r < 4; ++r) {
+            if (r == i)
+                continue;
+            double f = m[r][i] / m[i][i];
+            for (int k = i; k < 5; ++k)
+                m[r][k] -= f * m[i][k];
+        }
+    }
+    double coef[4];
+    for (int i = 0; i < 4; ++i)
+        coef[i] = m[i][4] / m[i][i];
+    double residual = 0;
+    for (int y = 0; y < diffuse.height; ++y)
+        for (int x = 0; x < diffuse.width; ++x) {
+            const uint8_t* c = diffuse.at(x, y);
+            double fit = coef[0] + coef[1] * c[0] / 255.0 + coef[2] * c[1] / 255.0 + coef[3] * c[2] / 255.0;
+            double e = specular.luminance(x, y) / 255.0 - fit;
+            residual += e * e;
+        }
+    double total = syy - sy * sy / n;
+    return total > 0 ? static_cast<float>(std::sqrt(std::max(0.0, 1.0 - residual / total))) : 0.0f;
+}
+
+// The picture moved by (dx, dy), wrapping.
+Picture shifted(const Picture& p, int dx, int dy)
+{
+    Picture out = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            std::copy(p.at(x, y), p.at(x, y) + p.channels,
+                      &out.pixels[((static_cast<size_t>((y + dy) % p.height)) * p.width + (x + dx) % p.width) * p.channels]);
+    return out;
 }
 
 float deviation(const Picture& p)
@@ -267,7 +314,10 @@ TEST(TextureCatalogue, SpecularMapsFollowTheirMaterial)
         // Not flat: shiny and dull parts.
         EXPECT_GT(deviation(specular), 8.0f);
         // Matching: the same features (grooves, rust, dirt) shape both maps.
-        EXPECT_GT(std::fabs(correlation(diffuse, specular)), 0.25f);
+        float matched = colourCorrelation(diffuse, specular);
+        EXPECT_GT(matched, 0.35f);
+        // The measure sees the match: moved against each other, the maps fall apart.
+        EXPECT_LT(colourCorrelation(diffuse, shifted(specular, 97, 61)), 0.5f * matched);
     }
 }
 

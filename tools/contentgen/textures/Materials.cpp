@@ -97,7 +97,7 @@ Image mud()
     Field wet = makeField(S, S, [&](float u, float v, int x, int y) {
         float wu = u + 0.05f * fbmAt(u, v, 3, 3, 20), wv = v + 0.05f * fbmAt(u, v, 3, 3, 25);
         h.at(x, y) = 0.5f + 0.5f * fbmAt(wu, wv, 4, 6, 21);
-        return smoothstep(0.05f, -0.2f, fbmAt(wu, wv, 3, 4, 22));
+        return smoothstep(-0.05f, -0.12f, fbmAt(wu, wv, 3, 4, 22));
     });
     Ramp tone{{0.0f, Color::hex(0x241a12)}, {0.5f, Color::hex(0x3f2f20)}, {1.0f, Color::hex(0x5c4630)}};
     return makeImage(S, S, [&](float u, float v, int x, int y) {
@@ -107,7 +107,7 @@ Image mud()
         Color base = tone(clamp01(0.5f + 0.5f * fbmAt(u, v, 8, 5, 23)));
         base = base.rgbScaled(relief(h, x, y, 2.0f) * (1.0f - 0.55f * crack * (1.0f - w)));
         // Standing water reflects the sky: lighter, grey, smooth.
-        Color water = Color::hex(0x4a4946).rgbScaled(0.9f + 0.2f * fbmAt(u, v, 16, 2, 26));
+        Color water = Color::hex(0x34322e).rgbScaled(0.9f + 0.2f * fbmAt(u, v, 16, 2, 26));
         return img::mix(base, water, 0.85f * w).rgbScaled(0.94f + 0.12f * grain(x, y, 27));
     });
 }
@@ -144,19 +144,21 @@ Material metalCubeSide()
             for (const auto& b : boltAt)
                 around = std::max(around, 1.0f - smoothstep(10.0f, 40.0f, std::hypot(px - b[0], py - b[1])));
             float r = n + 0.45f * edge + 0.3f * around + 0.5f * streak * (0.6f + 0.4f * n);
-            rustMask.at(x, y) = smoothstep(0.78f, 0.95f, r) * (1.0f - bolt * 0.7f);
+            rustMask.at(x, y) = smoothstep(0.86f, 1.0f, r) * (1.0f - bolt * 0.7f);
         }
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         float brush = anisoNoise(u, v, 2, 160, 3, 32);
-        Color steel = img::mix(Color::hex(0x5d646b), Color::hex(0x939aa1), clamp01(0.5f + 0.35f * brush + 0.15f * fbmAt(u, v, 4, 4, 33)));
+        Color steel = img::mix(Color::hex(0x50565c), Color::hex(0x858c93), clamp01(0.5f + 0.35f * brush + 0.15f * fbmAt(u, v, 4, 4, 33)));
         float hgt = height.at(x, y);
         if (hgt > 0.95f && boltMask.at(x, y) < 0.5f)
             steel = steel.rgbScaled(0.86f); // the frame is duller than the plate
-        steel = img::addLight(steel, Color(1, 1, 1), 0.25f * scratch.at(x, y));
+        steel = img::addLight(steel, Color(1, 1, 1), 0.12f * scratch.at(x, y));
         Color rust = rustRamp()(clamp01(0.5f + 0.6f * fbmAt(u, v, 16, 4, 34)));
         Color c = img::mix(steel, rust, rustMask.at(x, y));
-        return c.rgbScaled(relief(height, x, y, 2.5f) * (0.95f + 0.1f * grain(x, y, 35)));
+        // The groove round the plate lies in shadow.
+        float groove = 0.45f + 0.55f * smoothstep(0.2f, 0.65f, hgt);
+        return c.rgbScaled(relief(height, x, y, 1.2f) * groove * (0.95f + 0.1f * grain(x, y, 35)));
     });
     m.specular = grayImage(makeField(S, S, [&](float u, float v, int x, int y) {
         float hgt = height.at(x, y);
@@ -179,7 +181,8 @@ Material concrete()
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         float mottle = 0.5f + 0.5f * fbmAt(u, v, 4, 6, 41);
         Cell c = img::worley(u, v, 40, 40, 42, 0.9f);
-        float p = (c.id & 255) < 90 ? 1.0f - smoothstep(0.1f, 0.22f, c.f1) : 0.0f;
+        float poreSize = 0.05f + 0.12f * ((c.id >> 8) & 255) / 255.0f;
+        float p = (c.id & 255) < 50 ? 1.0f - smoothstep(poreSize * 0.5f, poreSize, c.f1) : 0.0f;
         float py = y + 0.5f;
         float seam = 1.0f - smoothstep(0.5f, 2.5f, std::min(std::fabs(py - 64.0f), std::fabs(py - 320.0f)));
         for (const auto& hl : holes)
@@ -187,12 +190,12 @@ Material concrete()
         float stain = smoothstep(0.0f, 0.5f, anisoNoise(u, v, 24, 2, 3, 43)) * smoothstep(-0.2f, 0.4f, fbmAt(u, v, 3, 3, 44));
         pore.at(x, y) = std::max(p, seam);
         h.at(x, y) = mottle - 0.6f * pore.at(x, y);
-        Color base = img::mix(Color::hex(0x66635e), Color::hex(0x9d9a93), mottle);
-        base = base.rgbScaled((1.0f - 0.3f * stain) * (1.0f - 0.55f * pore.at(x, y)) * (0.93f + 0.14f * grain(x, y, 45)));
+        Color base = img::mix(Color::hex(0x53514d), Color::hex(0x86837c), mottle);
+        base = base.rgbScaled((1.0f - 0.4f * stain) * (1.0f - 0.55f * pore.at(x, y)) * (0.93f + 0.14f * grain(x, y, 45)));
         return base;
     });
     m.specular = grayImage(makeField(S, S, [&](float u, float v, int x, int y) {
-        return (0.1f + 0.14f * h.at(x, y) + 0.05f * fbmAt(u, v, 16, 3, 46)) * (1.0f - pore.at(x, y));
+        return (0.05f + 0.3f * h.at(x, y) + 0.05f * fbmAt(u, v, 16, 3, 46)) * (1.0f - pore.at(x, y));
     }));
     // Relief last, from the finished heights.
     for (int y = 0; y < S; ++y)
@@ -222,8 +225,8 @@ Material brickWall()
             tone[y * S + x] = (id & 1023) / 1023.0f;
             h.at(x, y) = (1.0f - mm) * (0.8f + 0.2f * fbmAt(u, v, 16, 4, 52)) + 0.1f * mm * grain(x, y, 53);
         }
-    Ramp brick{{0.0f, Color::hex(0x4e2419)}, {0.35f, Color::hex(0x6d3323)}, {0.7f, Color::hex(0x86462f)},
-               {1.0f, Color::hex(0x6b4a3a)}};
+    Ramp brick{{0.0f, Color::hex(0x3b1c15)}, {0.35f, Color::hex(0x55281d)}, {0.7f, Color::hex(0x6a3a29)},
+               {1.0f, Color::hex(0x564036)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         float t = clamp01(tone[y * S + x] * 0.8f + 0.2f * (0.5f + 0.5f * fbmAt(u, v, 12, 4, 54)));
@@ -231,7 +234,7 @@ Material brickWall()
         Color mo = Color::hex(0x2e2b27).rgbScaled(0.85f + 0.3f * grain(x, y, 56));
         Color c = img::mix(b, mo, mortar.at(x, y));
         float soot = smoothstep(-0.1f, 0.6f, fbmAt(u, v, 3, 5, 57));
-        return c.rgbScaled((1.0f - 0.45f * soot) * relief(h, x, y, 1.5f));
+        return c.rgbScaled((1.0f - 0.55f * soot) * relief(h, x, y, 1.5f));
     });
     m.specular = grayImage(makeField(S, S, [&](float u, float v, int x, int y) {
         float soot = smoothstep(-0.1f, 0.6f, fbmAt(u, v, 3, 5, 57));
@@ -269,12 +272,12 @@ Material tiledWall()
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         int tx = x / static_cast<int>(ts), ty = y / static_cast<int>(ts);
         float tone = img::hashFloat(tx, ty, 62);
-        Color glaze = img::mix(Color::hex(0x8e9a8c), Color::hex(0xb3b9a8), tone);
+        Color glaze = img::mix(Color::hex(0x768274), Color::hex(0x9aa092), tone);
         if (tone > 0.9f)
             glaze = Color::hex(0x6f8a80); // an odd replacement tile
         glaze = glaze.rgbScaled(0.96f + 0.06f * fbmAt(u, v, 32, 2, 63));
         Color c = img::mix(glaze, Color::hex(0x3a3a32), grout.at(x, y));
-        c = img::mix(c, Color::hex(0x4a4234), 0.65f * grime.at(x, y));
+        c = img::mix(c, Color::hex(0x3e372b), 0.75f * grime.at(x, y));
         c = img::mix(c, Color::hex(0x2a2822), crack.at(x, y));
         return c.rgbScaled(relief(h, x, y, 1.2f));
     });
@@ -413,8 +416,8 @@ Material wood()
             fp.cellsY = 2;
             fp.octaves = 4;
             float n = img::fbm(u, v, fp, 101 + p * 7);
-            float r = img::fract(lx * 3.0f + 1.4f * n + img::hashFloat(p, 0, 102) * 5.0f);
-            float r2 = img::fract(r * 7.0f);
+            float r = img::fract(lx * 7.0f + 2.2f * n + img::hashFloat(p, 0, 102) * 5.0f);
+            float r2 = img::fract(lx * 31.0f + 3.0f * n);
             ring.at(x, y) = smoothstep(0.6f, 0.95f, r) * 0.7f + 0.3f * smoothstep(0.7f, 1.0f, r2);
             tone[y * S + x] = img::hashFloat(p, 10, 103);
             h.at(x, y) = 0.7f - 0.1f * ring.at(x, y) - 0.6f * gap.at(x, y);
@@ -485,8 +488,8 @@ Reptile reptile()
             // Dark bands run across the body.
             band.at(x, y) = smoothstep(0.2f, 0.7f, std::sin(2.0f * kPi * (v * 3.0f + 0.3f + 0.35f * fbmAt(u, v, 3, 4, 121))));
         }
-    Ramp skin{{0.0f, Color::hex(0x1b2110)}, {0.4f, Color::hex(0x3d4a20)}, {0.75f, Color::hex(0x66702f)},
-              {1.0f, Color::hex(0x8a8a48)}};
+    Ramp skin{{0.0f, Color::hex(0x12160b)}, {0.4f, Color::hex(0x2e3818)}, {0.75f, Color::hex(0x505a26)},
+              {1.0f, Color::hex(0x78743e)}};
     Reptile r;
     r.diffuse = makeImage(S, S, [&](float, float, int x, int y) {
         float t = 0.25f + 0.45f * h.at(x, y) + 0.3f * tone[y * S + x] - 0.35f * band.at(x, y);
@@ -512,13 +515,13 @@ Material mossyRock()
         for (int x = 0; x < S; ++x) {
             float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
             Cell c = img::worley(u, v, 5, 5, 134, 0.9f);
-            crack.at(x, y) = 1.0f - smoothstep(0.0f, 0.04f, c.f2 - c.f1);
+            crack.at(x, y) = (1.0f - smoothstep(0.0f, 0.025f, c.f2 - c.f1)) * smoothstep(-0.1f, 0.3f, fbmAt(u, v, 6, 3, 138));
             moss.at(x, y) = smoothstep(0.48f, 0.62f, 0.5f + 0.5f * fbmAt(u, v, 5, 5, 135) + 0.45f * (0.55f - h.at(x, y)) +
                                                          0.25f * crack.at(x, y));
         }
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
-        Color rock = img::mix(Color::hex(0x45403a), Color::hex(0x7d766b), clamp01(h.at(x, y) * 1.1f));
+        Color rock = img::mix(Color::hex(0x3a3631), Color::hex(0x6e675d), clamp01(h.at(x, y) * 1.1f));
         rock = rock.rgbScaled(1.0f - 0.6f * crack.at(x, y));
         float fuzz = grain(x, y, 136);
         Color mossC = img::mix(Color::hex(0x283f17), Color::hex(0x5d7c2b), clamp01(0.5f + 0.5f * fbmAt(u, v, 24, 3, 137) + 0.2f * fuzz - 0.1f));
@@ -602,10 +605,11 @@ Material stoneBlocks()
             float chisel = 0.5f + 0.5f * fbmAt(u, v, 24, 4, 163);
             h.at(x, y) = smoothstep(2.0f, 10.0f, e) * (0.85f + 0.15f * chisel);
         }
-    Ramp stone{{0.0f, Color::hex(0x5d564c)}, {0.5f, Color::hex(0x7d7566)}, {1.0f, Color::hex(0x9b917f)}};
+    Ramp stone{{0.0f, Color::hex(0x48423a)}, {0.5f, Color::hex(0x655d51)}, {1.0f, Color::hex(0x81776a)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
-        Color c = stone(clamp01(0.6f * tone[y * S + x] + 0.4f * (0.5f + 0.5f * fbmAt(u, v, 8, 5, 164))));
+        Color c = stone(clamp01(0.5f * tone[y * S + x] + 0.5f * (0.5f + 0.5f * fbmAt(u, v, 8, 5, 164))));
+        c = c.rgbScaled(0.85f + 0.3f * (0.5f + 0.5f * fbmAt(u, v, 32, 3, 167)));
         float damp = smoothstep(0.0f, 0.6f, fbmAt(u, v, 3, 4, 165));
         c = img::mix(c, Color::hex(0x3f3a32), 0.5f * damp);
         c = img::mix(c, Color::hex(0x2a2620), joint.at(x, y));
@@ -657,8 +661,8 @@ Material rubiks()
         sticker.at(x, y) = s;
         wear.at(x, y) = w;
         Color plastic = Color::hex(0x121214).rgbScaled(0.9f + 0.2f * grain(x, y, 181));
-        Color st = colours[scramble[cy * 3 + cx]].rgbScaled(0.85f + 0.1f * fbmAt(u, v, 16, 3, 182));
-        st = img::mix(st, Color::hex(0x3a3630), 0.35f * w);
+        Color st = colours[scramble[cy * 3 + cx]].rgbScaled(0.9f + 0.05f * fbmAt(u, v, 16, 3, 182));
+        st = img::mix(st, Color::hex(0x3a3630), 0.15f * w);
         return img::mix(plastic, st, s);
     });
     m.specular = grayImage(makeField(S, S, [&](float, float, int x, int y) {
@@ -722,7 +726,7 @@ Material blueRustedMetal()
     img::blur(h, 1.0f, true);
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
-        Color paint = img::mix(Color::hex(0x223f5e), Color::hex(0x3a6189), clamp01(0.5f + 0.5f * fbmAt(u, v, 6, 4, 213)));
+        Color paint = img::mix(Color::hex(0x1b3149), Color::hex(0x2d4c6c), clamp01(0.5f + 0.5f * fbmAt(u, v, 6, 4, 213)));
         Color rc = rustRamp()(clamp01(0.25f + 0.5f * fbmAt(u, v, 20, 4, 214)));
         Color c = img::mix(paint, rc, 0.7f * streaks.at(x, y));
         // A pale blistered rim where the paint gives way.
@@ -763,8 +767,8 @@ Image handSkin()
         float creases = smoothstep(0.9f, 0.98f, ridgedAt(u, v, 6, 4, 230));
         float veins = smoothstep(0.86f, 0.95f, ridgedAt(u, v, 3, 3, 231)) * 0.6f;
         float pores = grain(x, y, 232) > 0.96f ? 1.0f : 0.0f;
-        Color c = img::mix(Color::hex(0x9da3ad), Color::hex(0xc4c2c0), clamp01(0.5f + 0.5f * fbmAt(u, v, 5, 5, 233)));
-        c = img::mix(c, Color::hex(0x5b6a8a), veins);
+        Color c = img::mix(Color::hex(0x7f848c), Color::hex(0xa6a4a0), clamp01(0.5f + 0.5f * fbmAt(u, v, 5, 5, 233)));
+        c = img::mix(c, Color::hex(0x5f6a80), 0.5f * veins);
         c = c.rgbScaled((1.0f - 0.35f * creases) * (1.0f - 0.1f * pores));
         return c;
     });
@@ -786,28 +790,36 @@ Image mountains()
         img::FbmParams p;
         p.cellsX = cells;
         p.cellsY = 1;
-        p.octaves = 6;
+        p.octaves = 7;
+        p.gain = 0.55f;
         p.ridged = true;
-        return img::fbm(u, 0.37f, p, seed);
+        float r = img::fbm(u, 0.37f, p, seed);
+        return r * r; // sharp crests, broad valleys
     };
-    Ramp sky{{0.0f, Color::hex(0x05070e)}, {0.35f, Color::hex(0x111626)}, {0.6f, Color::hex(0x3a2a2e)},
-             {0.75f, Color::hex(0x8a4a24)}, {0.82f, Color::hex(0xc0692a)}};
+    // Night sky over a warm glow low behind the peaks.
+    Ramp sky{{0.0f, Color::hex(0x04060c)}, {0.3f, Color::hex(0x0d1222)}, {0.5f, Color::hex(0x2a2232)},
+             {0.62f, Color::hex(0x6a3a26)}, {0.72f, Color::hex(0xb05a22)}, {0.8f, Color::hex(0xd07a30)}};
     return makeImage(w, h, [&](float u, float v, int x, int y) {
         Color c = sky(v);
-        // Stars in the upper sky.
         if (v < 0.45f && grain(x, y, 250) > 0.997f)
             c = img::addLight(c, Color(0.8f, 0.85f, 1.0f), (1.0f - v / 0.45f) * (0.5f + 0.5f * grain(x, y, 251)));
-        float far = 0.5f + 0.16f * (1.0f - ridge(u, 5, 252));
-        float mid = 0.6f + 0.14f * (1.0f - ridge(u, 3, 253));
-        float nearR = 0.72f + 0.12f * (1.0f - ridge(u, 2, 254));
-        const float soft = 1.5f / h;
+        const float soft = 1.2f / h;
         float haze = 0.5f + 0.5f * fbmAt(u, v, 8, 8, 255);
-        Color farC = img::mix(Color::hex(0x4a3436), Color::hex(0x6b4434), 0.3f * haze);
-        Color midC = Color::hex(0x2a2024).rgbScaled(0.85f + 0.3f * haze);
-        Color nearC = Color::hex(0x141013).rgbScaled(0.8f + 0.4f * haze);
-        c = img::mix(c, farC.rgbScaled(1.0f - 0.5f * smoothstep(far, far + 0.25f, v)), smoothstep(far - soft, far + soft, v));
-        c = img::mix(c, midC.rgbScaled(1.0f - 0.4f * smoothstep(mid, mid + 0.2f, v)), smoothstep(mid - soft, mid + soft, v));
-        c = img::mix(c, nearC, smoothstep(nearR - soft, nearR + soft, v));
+        struct Layer {
+            float top;
+            Color rim, body;
+        };
+        const Layer layers[3] = {
+            {0.68f - 0.36f * ridge(u, 4, 252), Color::hex(0x8a5036), Color::hex(0x4a3036)},
+            {0.76f - 0.24f * ridge(u, 3, 253), Color::hex(0x5a3428), Color::hex(0x271d22)},
+            {0.86f - 0.14f * ridge(u, 2, 254), Color::hex(0x2a1c18), Color::hex(0x110d10)}};
+        for (const Layer& l : layers) {
+            // Lit along the crest by the glow behind, darker further down.
+            float below = v - l.top;
+            Color body = img::mix(l.rim, l.body, smoothstep(0.0f, 0.06f, below)).rgbScaled(0.85f + 0.3f * haze);
+            body = body.rgbScaled(1.0f - 0.35f * smoothstep(0.05f, 0.3f, below));
+            c = img::mix(c, body, smoothstep(l.top - soft, l.top + soft, v));
+        }
         return c.rgbScaled(0.97f + 0.06f * grain(x, y, 256));
     });
 }

@@ -44,10 +44,11 @@ Color hot(float intensity, const Color& tint)
 // A jagged electric arc from (x, y) in direction `angle`, with branches.
 void bolt(Field& f, Rng& rng, float x, float y, float angle, float length, float width, float value, int depth)
 {
-    const float step = 3.0f;
+    const float step = 3.0f, heading = angle;
     float travelled = 0.0f;
     while (travelled < length) {
-        angle += rng.range(-0.5f, 0.5f);
+        // Jagged, but pulled back towards its heading so that it reaches out.
+        angle += rng.range(-0.55f, 0.55f) + 0.25f * (heading - angle);
         float nx = x + std::cos(angle) * step, ny = y + std::sin(angle) * step;
         float fade = 1.0f - 0.6f * travelled / length;
         img::stampSegment(f, x, y, nx, ny, width * fade, 1.0f, value * fade, false);
@@ -202,9 +203,11 @@ Image lensFlare()
         float r = radius(x, y, n, n);
         auto ring = [&](float at, float width) { return std::exp(-((r - at) * (r - at)) / (width * width)); };
         float halo = 0.12f * std::exp(-(r * r) / 0.2f);
-        Color c(0.7f * ring(0.66f, 0.05f) + halo + 0.15f * ring(0.3f, 0.1f),
-                0.6f * ring(0.62f, 0.05f) + halo + 0.12f * ring(0.3f, 0.1f),
-                0.75f * ring(0.57f, 0.05f) + halo * 1.2f + 0.2f * ring(0.3f, 0.1f));
+        // A faint halo ring with a touch of colour fringe.
+        float base = 0.45f * ring(0.62f, 0.06f);
+        Color c(base + 0.2f * ring(0.66f, 0.04f) + halo + 0.12f * ring(0.3f, 0.1f),
+                base + 0.1f * ring(0.62f, 0.04f) + halo + 0.1f * ring(0.3f, 0.1f),
+                base + 0.25f * ring(0.58f, 0.04f) + halo * 1.2f + 0.16f * ring(0.3f, 0.1f));
         return c.rgbScaled(roundWindow(r, 0.78f));
     });
 }
