@@ -2,16 +2,26 @@
 
 namespace contentgen::img {
 
-float Field::sampleWrap(float x, float y) const
+namespace {
+
+// Bilinear interpolation between the pixels get(x, y) gives, at (x, y) in
+// pixel units with pixel centres at integer + 0.5.
+template <class T, class Get>
+T bilinear(float x, float y, Get&& get)
 {
     x -= 0.5f;
     y -= 0.5f;
-    int x0 = static_cast<int>(std::floor(x));
-    int y0 = static_cast<int>(std::floor(y));
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
-    float a = atWrap(x0, y0), b = atWrap(x0 + 1, y0);
-    float c = atWrap(x0, y0 + 1), d = atWrap(x0 + 1, y0 + 1);
-    return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+    T a = get(x0, y0), b = get(x0 + 1, y0), c = get(x0, y0 + 1), d = get(x0 + 1, y0 + 1);
+    return (a * (1.0f - fx) + b * fx) * (1.0f - fy) + (c * (1.0f - fx) + d * fx) * fy;
+}
+
+} // namespace
+
+float Field::sampleWrap(float x, float y) const
+{
+    return bilinear<float>(x, y, [this](int xx, int yy) { return atWrap(xx, yy); });
 }
 
 void Field::normalize(float lo, float hi)
@@ -27,14 +37,7 @@ void Field::normalize(float lo, float hi)
 
 Color Image::sampleClamp(float x, float y) const
 {
-    x -= 0.5f;
-    y -= 0.5f;
-    int x0 = static_cast<int>(std::floor(x));
-    int y0 = static_cast<int>(std::floor(y));
-    float fx = x - x0, fy = y - y0;
-    Color a = atClamp(x0, y0), b = atClamp(x0 + 1, y0);
-    Color c = atClamp(x0, y0 + 1), d = atClamp(x0 + 1, y0 + 1);
-    return mix(mix(a, b, fx), mix(c, d, fx), fy);
+    return bilinear<Color>(x, y, [this](int xx, int yy) { return atClamp(xx, yy); });
 }
 
 void Image::blit(const Image& src, int x, int y)

@@ -210,21 +210,19 @@ Material brickWall()
     const float bh = static_cast<float>(S) / rows, bw = static_cast<float>(S) / perRow;
     Field mortar(S, S), h(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            int row = static_cast<int>((y + 0.5f) / bh);
-            float shift = (row & 1) ? bw * 0.5f : 0.0f;
-            float bx = std::fmod(x + 0.5f + shift, static_cast<float>(S));
-            int col = static_cast<int>(bx / bw);
-            float e = edgeDistance(bx, y + 0.5f, col * bw, row * bh, bw, bh);
-            float rough = 1.5f * fbmAt(u, v, 32, 3, 50);
-            float mm = 1.0f - smoothstep(2.0f, 4.5f, e + rough);
-            mortar.at(x, y) = mm;
-            uint32_t id = img::hash(row * 31 + img::wrapIndex(col, perRow), 7, 51);
-            tone[y * S + x] = (id & 1023) / 1023.0f;
-            h.at(x, y) = (1.0f - mm) * (0.8f + 0.2f * fbmAt(u, v, 16, 4, 52)) + 0.1f * mm * grain(x, y, 53);
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        int row = static_cast<int>((y + 0.5f) / bh);
+        float shift = (row & 1) ? bw * 0.5f : 0.0f;
+        float bx = std::fmod(x + 0.5f + shift, static_cast<float>(S));
+        int col = static_cast<int>(bx / bw);
+        float e = edgeDistance(bx, y + 0.5f, col * bw, row * bh, bw, bh);
+        float rough = 1.5f * fbmAt(u, v, 32, 3, 50);
+        float mm = 1.0f - smoothstep(2.0f, 4.5f, e + rough);
+        mortar.at(x, y) = mm;
+        uint32_t id = img::hash(row * 31 + img::wrapIndex(col, perRow), 7, 51);
+        tone[y * S + x] = (id & 1023) / 1023.0f;
+        h.at(x, y) = (1.0f - mm) * (0.8f + 0.2f * fbmAt(u, v, 16, 4, 52)) + 0.1f * mm * grain(x, y, 53);
+    });
     Ramp brick{{0.0f, Color::hex(0x3b1c15)}, {0.35f, Color::hex(0x55281d)}, {0.7f, Color::hex(0x6a3a29)},
                {1.0f, Color::hex(0x564036)}};
     Material m;
@@ -257,17 +255,15 @@ Material tiledWall()
         img::stampSegment(crack, ax, ay, mx, my, 0.4f, 1.0f, 1.0f, true);
         img::stampSegment(crack, mx, my, bx, by, 0.4f, 1.0f, 1.0f, true);
     }
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            float lx = std::fmod(x + 0.5f, ts), ly = std::fmod(y + 0.5f, ts);
-            float e = edgeDistance(lx, ly, 0, 0, ts, ts);
-            grout.at(x, y) = 1.0f - smoothstep(1.5f, 3.0f, e);
-            h.at(x, y) = smoothstep(1.5f, 7.0f, e) - 0.5f * crack.at(x, y);
-            // Grime gathers low on every tile and in patches.
-            float patches = smoothstep(-0.1f, 0.5f, fbmAt(u, v, 4, 5, 61));
-            grime.at(x, y) = clamp01(0.6f * patches + 0.25f * smoothstep(ts * 0.5f, ts, ly) * patches + 0.3f * grout.at(x, y));
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        float lx = std::fmod(x + 0.5f, ts), ly = std::fmod(y + 0.5f, ts);
+        float e = edgeDistance(lx, ly, 0, 0, ts, ts);
+        grout.at(x, y) = 1.0f - smoothstep(1.5f, 3.0f, e);
+        h.at(x, y) = smoothstep(1.5f, 7.0f, e) - 0.5f * crack.at(x, y);
+        // Grime gathers low on every tile and in patches.
+        float patches = smoothstep(-0.1f, 0.5f, fbmAt(u, v, 4, 5, 61));
+        grime.at(x, y) = clamp01(0.6f * patches + 0.25f * smoothstep(ts * 0.5f, ts, ly) * patches + 0.3f * grout.at(x, y));
+    });
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         int tx = x / static_cast<int>(ts), ty = y / static_cast<int>(ts);
@@ -401,27 +397,25 @@ Material wood()
     const float pw = static_cast<float>(S) / planks;
     Field gap(S, S), ring(S, S), h(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            int p = static_cast<int>((x + 0.5f) / pw);
-            float lx = (x + 0.5f - p * pw) / pw;
-            // Each plank has one end joint per tile, at its own height.
-            float joint = img::hashFloat(p, 0, 100) * S;
-            float jy = img::wrapIndex(static_cast<int>(y + 0.5f - joint), S);
-            float e = std::min(std::min(lx * pw, (1.0f - lx) * pw), std::min(jy, S - jy));
-            gap.at(x, y) = 1.0f - smoothstep(1.0f, 2.5f, e);
-            img::FbmParams fp;
-            fp.cellsX = 8;
-            fp.cellsY = 2;
-            fp.octaves = 4;
-            float n = img::fbm(u, v, fp, 101 + p * 7);
-            float r = img::fract(lx * 7.0f + 2.2f * n + img::hashFloat(p, 0, 102) * 5.0f);
-            float r2 = img::fract(lx * 31.0f + 3.0f * n);
-            ring.at(x, y) = smoothstep(0.6f, 0.95f, r) * 0.7f + 0.3f * smoothstep(0.7f, 1.0f, r2);
-            tone[y * S + x] = img::hashFloat(p, 10, 103);
-            h.at(x, y) = 0.7f - 0.1f * ring.at(x, y) - 0.6f * gap.at(x, y);
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        int p = static_cast<int>((x + 0.5f) / pw);
+        float lx = (x + 0.5f - p * pw) / pw;
+        // Each plank has one end joint per tile, at its own height.
+        float joint = img::hashFloat(p, 0, 100) * S;
+        float jy = img::wrapIndex(static_cast<int>(y + 0.5f - joint), S);
+        float e = std::min(std::min(lx * pw, (1.0f - lx) * pw), std::min(jy, S - jy));
+        gap.at(x, y) = 1.0f - smoothstep(1.0f, 2.5f, e);
+        img::FbmParams fp;
+        fp.cellsX = 8;
+        fp.cellsY = 2;
+        fp.octaves = 4;
+        float n = img::fbm(u, v, fp, 101 + p * 7);
+        float r = img::fract(lx * 7.0f + 2.2f * n + img::hashFloat(p, 0, 102) * 5.0f);
+        float r2 = img::fract(lx * 31.0f + 3.0f * n);
+        ring.at(x, y) = smoothstep(0.6f, 0.95f, r) * 0.7f + 0.3f * smoothstep(0.7f, 1.0f, r2);
+        tone[y * S + x] = img::hashFloat(p, 10, 103);
+        h.at(x, y) = 0.7f - 0.1f * ring.at(x, y) - 0.6f * gap.at(x, y);
+    });
     Ramp woodRamp{{0.0f, Color::hex(0x3a2213)}, {0.45f, Color::hex(0x6a3f20)}, {0.8f, Color::hex(0x8e5a30)},
                   {1.0f, Color::hex(0x9a6a3e)}};
     Material m;
@@ -446,15 +440,13 @@ Material floorTiles()
     const float ts = static_cast<float>(S) / tiles;
     Field grout(S, S), worn(S, S), h(S, S);
     Field scratch = scratches(220, 60.0f, 110);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            float lx = std::fmod(x + 0.5f, ts), ly = std::fmod(y + 0.5f, ts);
-            float e = edgeDistance(lx, ly, 0, 0, ts, ts);
-            grout.at(x, y) = 1.0f - smoothstep(2.0f, 4.0f, e + fbmAt(u, v, 32, 2, 111));
-            worn.at(x, y) = smoothstep(0.0f, 0.5f, fbmAt(u, v, 3, 5, 112));
-            h.at(x, y) = smoothstep(2.0f, 6.0f, e) * (0.9f + 0.1f * fbmAt(u, v, 16, 3, 113));
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        float lx = std::fmod(x + 0.5f, ts), ly = std::fmod(y + 0.5f, ts);
+        float e = edgeDistance(lx, ly, 0, 0, ts, ts);
+        grout.at(x, y) = 1.0f - smoothstep(2.0f, 4.0f, e + fbmAt(u, v, 32, 2, 111));
+        worn.at(x, y) = smoothstep(0.0f, 0.5f, fbmAt(u, v, 3, 5, 112));
+        h.at(x, y) = smoothstep(2.0f, 6.0f, e) * (0.9f + 0.1f * fbmAt(u, v, 16, 3, 113));
+    });
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         int tx = x / static_cast<int>(ts), ty = y / static_cast<int>(ts);
@@ -478,16 +470,14 @@ Reptile reptile()
 {
     Field h(S, S), band(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            Cell c = img::worley(u, v, 22, 22, 120, 0.8f);
-            float dome = smoothstep(0.0f, 0.42f, c.f2 - c.f1);
-            h.at(x, y) = std::sqrt(dome) * (0.85f + 0.15f * ((c.id >> 8 & 255) / 255.0f));
-            tone[y * S + x] = (c.id & 255) / 255.0f;
-            // Dark bands run across the body.
-            band.at(x, y) = smoothstep(0.2f, 0.7f, std::sin(2.0f * kPi * (v * 3.0f + 0.3f + 0.35f * fbmAt(u, v, 3, 4, 121))));
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        Cell c = img::worley(u, v, 22, 22, 120, 0.8f);
+        float dome = smoothstep(0.0f, 0.42f, c.f2 - c.f1);
+        h.at(x, y) = std::sqrt(dome) * (0.85f + 0.15f * ((c.id >> 8 & 255) / 255.0f));
+        tone[y * S + x] = (c.id & 255) / 255.0f;
+        // Dark bands run across the body.
+        band.at(x, y) = smoothstep(0.2f, 0.7f, std::sin(2.0f * kPi * (v * 3.0f + 0.3f + 0.35f * fbmAt(u, v, 3, 4, 121))));
+    });
     Ramp skin{{0.0f, Color::hex(0x12160b)}, {0.4f, Color::hex(0x2e3818)}, {0.75f, Color::hex(0x505a26)},
               {1.0f, Color::hex(0x78743e)}};
     Reptile r;
@@ -511,14 +501,12 @@ Material mossyRock()
         return 0.65f * ridgedAt(wu, wv, 4, 6, 132) + 0.35f * (0.5f + 0.5f * fbmAt(wu, wv, 8, 4, 133));
     });
     Field moss(S, S), crack(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            Cell c = img::worley(u, v, 5, 5, 134, 0.9f);
-            crack.at(x, y) = (1.0f - smoothstep(0.0f, 0.025f, c.f2 - c.f1)) * smoothstep(-0.1f, 0.3f, fbmAt(u, v, 6, 3, 138));
-            moss.at(x, y) = smoothstep(0.48f, 0.62f, 0.5f + 0.5f * fbmAt(u, v, 5, 5, 135) + 0.45f * (0.55f - h.at(x, y)) +
-                                                         0.25f * crack.at(x, y));
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        Cell c = img::worley(u, v, 5, 5, 134, 0.9f);
+        crack.at(x, y) = (1.0f - smoothstep(0.0f, 0.025f, c.f2 - c.f1)) * smoothstep(-0.1f, 0.3f, fbmAt(u, v, 6, 3, 138));
+        moss.at(x, y) = smoothstep(0.48f, 0.62f, 0.5f + 0.5f * fbmAt(u, v, 5, 5, 135) + 0.45f * (0.55f - h.at(x, y)) +
+                                                     0.25f * crack.at(x, y));
+    });
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         Color rock = img::mix(Color::hex(0x3a3631), Color::hex(0x6e675d), clamp01(h.at(x, y) * 1.1f));
@@ -539,16 +527,14 @@ Material flagstones()
 {
     Field grout(S, S), h(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            float wu = u + 0.025f * fbmAt(u, v, 6, 3, 140), wv = v + 0.025f * fbmAt(u, v, 6, 3, 141);
-            Cell c = img::worley(wu, wv, 5, 5, 142, 0.85f);
-            float e = c.f2 - c.f1;
-            grout.at(x, y) = 1.0f - smoothstep(0.025f, 0.05f, e);
-            tone[y * S + x] = (c.id & 1023) / 1023.0f;
-            h.at(x, y) = smoothstep(0.025f, 0.12f, e) * (0.8f + 0.2f * fbmAt(u, v, 12, 4, 143));
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        float wu = u + 0.025f * fbmAt(u, v, 6, 3, 140), wv = v + 0.025f * fbmAt(u, v, 6, 3, 141);
+        Cell c = img::worley(wu, wv, 5, 5, 142, 0.85f);
+        float e = c.f2 - c.f1;
+        grout.at(x, y) = 1.0f - smoothstep(0.025f, 0.05f, e);
+        tone[y * S + x] = (c.id & 1023) / 1023.0f;
+        h.at(x, y) = smoothstep(0.025f, 0.12f, e) * (0.8f + 0.2f * fbmAt(u, v, 12, 4, 143));
+    });
     Ramp stone{{0.0f, Color::hex(0x514c44)}, {0.5f, Color::hex(0x6e675b)}, {1.0f, Color::hex(0x878070)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
@@ -592,19 +578,17 @@ Material stoneBlocks()
     const float rh = static_cast<float>(S) / rows, bw = S / 2.0f;
     Field joint(S, S), h(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            int row = static_cast<int>((y + 0.5f) / rh);
-            float shift = (img::hash(row, 0, 160) % 8) * 32.0f;
-            float bx = std::fmod(x + 0.5f + shift, static_cast<float>(S));
-            int col = static_cast<int>(bx / bw);
-            float e = edgeDistance(bx, y + 0.5f, col * bw, row * rh, bw, rh);
-            joint.at(x, y) = 1.0f - smoothstep(2.0f, 4.0f, e + 1.2f * fbmAt(u, v, 24, 3, 161));
-            tone[y * S + x] = img::hashFloat(row, col, 162);
-            float chisel = 0.5f + 0.5f * fbmAt(u, v, 24, 4, 163);
-            h.at(x, y) = smoothstep(2.0f, 10.0f, e) * (0.85f + 0.15f * chisel);
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        int row = static_cast<int>((y + 0.5f) / rh);
+        float shift = (img::hash(row, 0, 160) % 8) * 32.0f;
+        float bx = std::fmod(x + 0.5f + shift, static_cast<float>(S));
+        int col = static_cast<int>(bx / bw);
+        float e = edgeDistance(bx, y + 0.5f, col * bw, row * rh, bw, rh);
+        joint.at(x, y) = 1.0f - smoothstep(2.0f, 4.0f, e + 1.2f * fbmAt(u, v, 24, 3, 161));
+        tone[y * S + x] = img::hashFloat(row, col, 162);
+        float chisel = 0.5f + 0.5f * fbmAt(u, v, 24, 4, 163);
+        h.at(x, y) = smoothstep(2.0f, 10.0f, e) * (0.85f + 0.15f * chisel);
+    });
     Ramp stone{{0.0f, Color::hex(0x48423a)}, {0.5f, Color::hex(0x655d51)}, {1.0f, Color::hex(0x81776a)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
@@ -675,15 +659,13 @@ Material cobbles()
 {
     Field dome(S, S);
     std::vector<float> tone(S * S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            float wu = u + 0.01f * fbmAt(u, v, 8, 3, 190), wv = v + 0.01f * fbmAt(u, v, 8, 3, 191);
-            Cell c = img::worley(wu, wv, 10, 10, 192, 0.7f);
-            float e = c.f2 - c.f1;
-            dome.at(x, y) = std::sqrt(smoothstep(0.04f, 0.35f, e));
-            tone[y * S + x] = (c.id & 1023) / 1023.0f;
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        float wu = u + 0.01f * fbmAt(u, v, 8, 3, 190), wv = v + 0.01f * fbmAt(u, v, 8, 3, 191);
+        Cell c = img::worley(wu, wv, 10, 10, 192, 0.7f);
+        float e = c.f2 - c.f1;
+        dome.at(x, y) = std::sqrt(smoothstep(0.04f, 0.35f, e));
+        tone[y * S + x] = (c.id & 1023) / 1023.0f;
+    });
     Ramp stone{{0.0f, Color::hex(0x3e3f44)}, {0.4f, Color::hex(0x5a5a5e)}, {0.8f, Color::hex(0x726b60)},
                {1.0f, Color::hex(0x6a6e76)}};
     Material m;
@@ -715,13 +697,11 @@ Image brushedMetal()
 Material blueRustedMetal()
 {
     Field rust(S, S), streaks(S, S);
-    for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-            float n = 0.5f + 0.5f * fbmAt(u, v, 5, 6, 210);
-            rust.at(x, y) = smoothstep(0.6f, 0.68f, n + 0.06f * fbmAt(u, v, 32, 2, 211));
-            streaks.at(x, y) = smoothstep(0.15f, 0.55f, anisoNoise(u, v, 36, 3, 3, 212)) * smoothstep(0.45f, 0.65f, n);
-        }
+    forEachPixel(S, S, [&](float u, float v, int x, int y) {
+        float n = 0.5f + 0.5f * fbmAt(u, v, 5, 6, 210);
+        rust.at(x, y) = smoothstep(0.6f, 0.68f, n + 0.06f * fbmAt(u, v, 32, 2, 211));
+        streaks.at(x, y) = smoothstep(0.15f, 0.55f, anisoNoise(u, v, 36, 3, 3, 212)) * smoothstep(0.45f, 0.65f, n);
+    });
     Field h = makeField(S, S, [&](float, float, int x, int y) { return 0.6f - 0.3f * rust.at(x, y); });
     img::blur(h, 1.0f, true);
     Material m;

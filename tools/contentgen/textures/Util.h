@@ -11,7 +11,16 @@ namespace contentgen::textures {
 // Material size: seamless 512 x 512.
 constexpr int kMaterialSize = 512;
 
-// f(u, v, x, y) with u, v at pixel centres in [0, 1).
+// Calls f(u, v, x, y) for every pixel, u, v at pixel centres in [0, 1).
+template <class F>
+void forEachPixel(int w, int h, F&& f)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            f((x + 0.5f) / w, (y + 0.5f) / h, x, y);
+}
+
+// A field or picture with every pixel from f(u, v, x, y).
 template <class F>
 img::Field makeField(int w, int h, F&& f)
 {
