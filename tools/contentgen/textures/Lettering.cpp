@@ -5,6 +5,7 @@
 #include "textures/Generators.h"
 #include "textures/Util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -293,7 +294,10 @@ Image titlePicture(int width, int height)
     const float k = width / 1024.0f;
     Field cover(width, height);
     centred(cover, font("DejaVuSans-Bold"), "Orvo", width * 0.5f, 190 * k, 170 * k, 4 * k);
-    centred(cover, font("DejaVuSans"), "B R I S K L A B", width * 0.5f, 250 * k, 34 * k, 2 * k);
+    // The group's name stays legible on the dialog's small copy.
+    const float groupSize = std::max(34.0f * k, 12.0f);
+    centred(cover, font(k < 0.5f ? "DejaVuSans-Bold" : "DejaVuSans"), "B R I S K L A B", width * 0.5f,
+            190 * k + 1.8f * groupSize, groupSize, 2 * k);
     Field small(width, height);
     if (width >= 512)
         centred(small, font("DejaVuSans"), "loading", width * 0.5f, height - 40 * k, 20 * k, 6 * k);

@@ -1,0 +1,73 @@
+// The cube maps as OpenGL takes them: every face and level uploaded as
+// compressed data in the file's order, read back through the driver's own
+// S3TC decoder (llvmpipe under Xvfb).
+
+#include "ImageFiles.h"
+
+#include "support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace orvo::test {
+namespace {
+
+class CubeMapUpload : public GLTest {};
+
+TEST_F(CubeMapUpload, DriverDecodesEveryFaceAndLevelAsTheFileSays)
+{
+    for (const char* name : {"cubelight_cube.dds", "NightPath_256_cubemap.dds"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ORVO_BIN_DIR "/content/textures/") + name;
+        std::vector<uint8_t> bytes = readBytes(path);
+        DdsFile dds = readDds(bytes);
+        ASSERT_TRUE(dds.ok) << dds.error;
+        ASSERT_EQ(dds.faces.size(), 6u);
+
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, tex);
+        // Faces one after another in the file, each with its whole chain.
+        size_t offset = 128;
+        for (int face = 0; face < 6; ++face) {
+            GLsizei w = static_cast<GLsizei>(dds.width), h = static_cast<GLsizei>(dds.height);
+            for (GLint level = 0; level < static_cast<GLint>(dds.mipCount); ++level) {
+                GLsizei size = ((w + 3) / 4) * ((h + 3) / 4) * 8;
+                glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+                                       w, h, 0, size, bytes.data() + offset);
+                offset += static_cast<size_t>(size);
+                w = std::max(1, w / 2);
+                h = std::max(1, h / 2);
+            }
+        }
+        EXPECT_EQ(offset, bytes.size());
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        for (int face = 0; face < 6; ++face)
+            for (GLint level : {0, 2, static_cast<GLint>(dds.mipCount) - 1}) {
+                SCOPED_TRACE("face " + std::to_string(face) + " level " + std::to_string(level));
+                const Picture& mine = dds.faces[face][level];
+                GLint w = 0, h = 0;
+                glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_TEXTURE_WIDTH, &w);
+                glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_TEXTURE_HEIGHT, &h);
+                ASSERT_EQ(w, mine.width);
+                ASSERT_EQ(h, mine.height);
+                std::vector<uint8_t> got(static_cast<size_t>(w) * h * 4);
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+                int worst = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    if (i % 4 != 3)
+                        worst = std::max(worst, std::abs(got[i] - mine.pixels[i]));
+                // The two decoders differ only in rounding.
+                EXPECT_LE(worst, 3);
+            }
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glDeleteTextures(1, &tex);
+    }
+}
+
+} // namespace
+} // namespace orvo::test
