@@ -1,9 +1,11 @@
-// The cube maps as OpenGL takes them: every face and level uploaded as
-// compressed data in the file's order, read back through the driver's own
-// S3TC decoder (llvmpipe under Xvfb).
+// The cube maps as the engine hands them to OpenGL: every face and level
+// uploaded by TextureCube::uploadCompressed in the file's order, read back
+// through the driver's own S3TC decoder (llvmpipe under Xvfb).
 
 #include "ImageFiles.h"
 
+#include "core/Ref.h"
+#include "gpu/Texture.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -26,24 +28,17 @@ TEST_F(CubeMapUpload, DriverDecodesEveryFaceAndLevelAsTheFileSays)
         ASSERT_TRUE(dds.ok) << dds.error;
         ASSERT_EQ(dds.faces.size(), 6u);
 
-        GLuint tex = 0;
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, tex);
-        // Faces one after another in the file, each with its whole chain.
-        size_t offset = 128;
-        for (int face = 0; face < 6; ++face) {
-            GLsizei w = static_cast<GLsizei>(dds.width), h = static_cast<GLsizei>(dds.height);
-            for (GLint level = 0; level < static_cast<GLint>(dds.mipCount); ++level) {
-                GLsizei size = ((w + 3) / 4) * ((h + 3) / 4) * 8;
-                glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
-                                       w, h, 0, size, bytes.data() + offset);
-                offset += static_cast<size_t>(size);
-                w = std::max(1, w / 2);
-                h = std::max(1, h / 2);
-            }
-        }
-        EXPECT_EQ(offset, bytes.size());
+        // Uploaded the way the engine uploads a DDS cube map: faces one after
+        // another in the file, each with its whole chain.
+        corvane::Ref<corvane::TextureCube> cube = corvane::makeRef<corvane::TextureCube>();
+        ASSERT_TRUE(cube->create(static_cast<int32_t>(dds.width), static_cast<int32_t>(dds.height),
+                                 corvane::TextureFormat::DXT1));
+        cube->bind();
+        const size_t consumed = cube->uploadCompressed(0x3F, static_cast<int32_t>(dds.mipCount), bytes.data() + 128,
+                                                       bytes.size() - 128);
+        EXPECT_EQ(consumed, bytes.size() - 128) << "every byte after the header is a level of a face";
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cube->name());
 
         for (int face = 0; face < 6; ++face)
             for (GLint level : {0, 2, static_cast<GLint>(dds.mipCount) - 1}) {
@@ -65,7 +60,6 @@ TEST_F(CubeMapUpload, DriverDecodesEveryFaceAndLevelAsTheFileSays)
                 EXPECT_LE(worst, 3);
             }
         glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-        glDeleteTextures(1, &tex);
     }
 }
 
