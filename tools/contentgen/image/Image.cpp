@@ -19,11 +19,6 @@ T bilinear(float x, float y, Get&& get)
 
 } // namespace
 
-float Field::sampleWrap(float x, float y) const
-{
-    return bilinear<float>(x, y, [this](int xx, int yy) { return atWrap(xx, yy); });
-}
-
 void Field::normalize(float lo, float hi)
 {
     if (v_.empty())
@@ -35,9 +30,9 @@ void Field::normalize(float lo, float hi)
         v = lo + (v - a) * scale;
 }
 
-Color Image::sampleClamp(float x, float y) const
+Color Image::sampleWrap(float x, float y) const
 {
-    return bilinear<Color>(x, y, [this](int xx, int yy) { return atClamp(xx, yy); });
+    return bilinear<Color>(x, y, [this](int xx, int yy) { return atWrap(xx, yy); });
 }
 
 void Image::blit(const Image& src, int x, int y)

@@ -66,8 +66,6 @@ public:
     {
         return at(std::clamp(x, 0, w_ - 1), std::clamp(y, 0, h_ - 1));
     }
-    // Bilinear sample in pixel units (pixel centres at integer + 0.5), wrapping.
-    float sampleWrap(float x, float y) const;
     std::vector<float>& values() { return v_; }
     const std::vector<float>& values() const { return v_; }
 
@@ -94,8 +92,9 @@ public:
     {
         return at(std::clamp(x, 0, w_ - 1), std::clamp(y, 0, h_ - 1));
     }
-    // Bilinear sample in pixel units, clamped at the borders.
-    Color sampleClamp(float x, float y) const;
+    Color atWrap(int x, int y) const { return at(wrapIndex(x, w_), wrapIndex(y, h_)); }
+    // Bilinear sample in pixel units (pixel centres at integer + 0.5), wrapping.
+    Color sampleWrap(float x, float y) const;
     std::vector<Color>& pixels() { return px_; }
     const std::vector<Color>& pixels() const { return px_; }
 

@@ -167,13 +167,6 @@ float borderWindow(int x, int y, int w, int h, float margin)
 }
 } // namespace
 
-void fadeBorders(Field& f, float margin)
-{
-    for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x)
-            f.at(x, y) *= borderWindow(x, y, f.width(), f.height(), margin);
-}
-
 void fadeBorders(Image& im, float margin, bool colourToo, bool alphaToo)
 {
     for (int y = 0; y < im.height(); ++y)

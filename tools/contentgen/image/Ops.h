@@ -46,7 +46,6 @@ void stampGlow(Field& f, float cx, float cy, float sigma, float reach, float val
 
 // Multiplies by a window that fades smoothly to 0 over `margin` pixels at
 // every border (sprites must not show square edges).
-void fadeBorders(Field& f, float margin);
 void fadeBorders(Image& im, float margin, bool colourToo, bool alphaToo);
 
 } // namespace contentgen::img

@@ -33,15 +33,6 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(pat
 
 Font::~Font() = default;
 
-float Font::ascent(float pixelHeight) const
-{
-    if (!ok_)
-        return 0.0f;
-    int asc, desc, gap;
-    stbtt_GetFontVMetrics(&impl_->info, &asc, &desc, &gap);
-    return asc * stbtt_ScaleForPixelHeight(&impl_->info, pixelHeight);
-}
-
 float Font::measure(const std::string& text, float pixelHeight, float tracking) const
 {
     if (!ok_)

@@ -23,8 +23,6 @@ public:
     // Width in pixels of text set at the given pixel height (cap-to-descender
     // size as stb_truetype's ScaleForPixelHeight), with extra letter spacing.
     float measure(const std::string& text, float pixelHeight, float tracking = 0.0f) const;
-    // Ascent above the baseline, in pixels, at that height.
-    float ascent(float pixelHeight) const;
 
     // Draws text with its baseline starting at (x, y) into f, keeping the
     // larger coverage where glyphs overlap. Only ASCII is set.

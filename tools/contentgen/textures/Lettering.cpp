@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 namespace contentgen::textures {
 
@@ -195,13 +194,10 @@ Hit trace(V3 o, V3 d)
     return hit;
 }
 
-Color sampleWrap(const Image& im, float u, float v)
+// Samples a tiling picture at texture coordinates (u, v).
+Color sampleUV(const Image& im, float u, float v)
 {
-    float x = img::fract(u) * im.width(), y = img::fract(v) * im.height();
-    int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    float fx = x - x0, fy = y - y0;
-    auto at = [&](int xx, int yy) { return im.at(img::wrapIndex(xx, im.width()), img::wrapIndex(yy, im.height())); };
-    return img::mix(img::mix(at(x0, y0), at(x0 + 1, y0), fx), img::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+    return im.sampleWrap(u * im.width(), v * im.height());
 }
 
 struct TitleScene {
@@ -229,17 +225,17 @@ Color shade(const TitleScene& sc, V3 o, V3 d)
     if (h.t > 1e29f || (h.box < 0 && h.t > 60.0f)) {
         float u = std::atan2(d.x, -d.z) / (2.0f * 3.14159265f) + 0.5f;
         float v = clamp01(0.78f - std::asin(d.y) * 1.6f);
-        Color bg = sampleWrap(sc.backdrop, u * 2.0f, v * 0.999f);
+        Color bg = sampleUV(sc.backdrop, u * 2.0f, v * 0.999f);
         return img::mix(haze, bg, smoothstep(-0.02f, 0.06f, d.y) * 0.7f + 0.3f);
     }
     V3 p = o + d * h.t;
     Color albedo, spec;
     if (h.box < 0) {
-        albedo = sampleWrap(sc.sandM.diffuse, h.u, h.v);
-        spec = sampleWrap(sc.sandM.specular, h.u, h.v);
+        albedo = sampleUV(sc.sandM.diffuse, h.u, h.v);
+        spec = sampleUV(sc.sandM.specular, h.u, h.v);
     } else {
-        albedo = sampleWrap(sc.metal.diffuse, h.u, h.v);
-        spec = sampleWrap(sc.metal.specular, h.u, h.v);
+        albedo = sampleUV(sc.metal.diffuse, h.u, h.v);
+        spec = sampleUV(sc.metal.specular, h.u, h.v);
     }
     float ndl = std::max(0.0f, dot(h.normal, sun));
     float lit = ndl > 0 && trace(p + h.normal * 1e-3f, sun).t > 1e29f ? 1.0f : 0.0f;

@@ -152,6 +152,14 @@ std::vector<uint8_t> encode(const Output& o)
 
 int run(const Context& ctx)
 {
+    // The logo, the greetings and the title are set in DejaVu.
+    for (const char* style : {"DejaVuSans", "DejaVuSans-Bold"}) {
+        if (!img::Font(img::dejavuPath(style)).ok()) {
+            std::fprintf(stderr, "contentgen: cannot read %s (Debian package fonts-dejavu-core)\n",
+                         img::dejavuPath(style).c_str());
+            return 1;
+        }
+    }
     // Each file announces itself as it is written: that is the progress.
     for (const Job& job : jobs()) {
         for (const Output& o : job()) {
