@@ -3,8 +3,12 @@
 //
 //   contentgen --out DIR [--only MODULE]...
 //   contentgen --list
+//   contentgen --contact-sheet FILE
 
 #include "common/Context.h"
+#ifdef CONTENTGEN_HAS_TEXTURES
+#include "textures/Textures.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,9 @@ struct Module {
 const std::vector<Module>& modules()
 {
     static const std::vector<Module> list = {
+#ifdef CONTENTGEN_HAS_TEXTURES
+        {"textures", contentgen::textures::run},
+#endif
     };
     return list;
 }
@@ -33,7 +40,9 @@ void usage(FILE* to)
     std::fprintf(to,
                  "usage: contentgen --out DIR [--only MODULE]...\n"
                  "       contentgen --list\n"
-                 "Writes Orvo's content tree into DIR.\n");
+                 "       contentgen --contact-sheet FILE\n"
+                 "Writes Orvo's content tree into DIR, or every texture on one\n"
+                 "labelled PNG for review.\n");
 }
 
 } // namespace
@@ -41,6 +50,7 @@ void usage(FILE* to)
 int main(int argc, char** argv)
 {
     std::string out;
+    std::string contactSheet;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -48,6 +58,8 @@ int main(int argc, char** argv)
             out = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             only.push_back(argv[++i]);
+        } else if (a == "--contact-sheet" && i + 1 < argc) {
+            contactSheet = argv[++i];
         } else if (a == "--list") {
             for (const Module& m : modules())
                 std::printf("%s\n", m.name);
@@ -59,6 +71,19 @@ int main(int argc, char** argv)
             usage(stderr);
             return 2;
         }
+    }
+    if (!contactSheet.empty()) {
+#ifdef CONTENTGEN_HAS_TEXTURES
+        contentgen::Stopwatch watch;
+        if (!contentgen::textures::writeContactSheet(contactSheet))
+            return 1;
+        std::printf("contentgen: contact sheet done in %.1f s\n", watch.seconds());
+        if (out.empty())
+            return 0;
+#else
+        std::fprintf(stderr, "contentgen: built without the textures module\n");
+        return 2;
+#endif
     }
     if (out.empty()) {
         usage(stderr);
