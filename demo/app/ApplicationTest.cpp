@@ -2,6 +2,7 @@
 
 #include "app/KeyCodes.h"
 #include "dialog/SetupDialog.h"
+#include "effects/Overlay.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "sound/Audio.h"
@@ -231,7 +232,9 @@ void ApplicationTest::onResize(int32_t width, int32_t height)
 
 bool ApplicationTest::buildTimeline()
 {
-    // The scene parts and the overlay join the timeline here as they are built.
+    // The scene parts join the timeline here, in time order, as they are
+    // built; the overlay goes last, over the whole demo.
+    Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }
 

@@ -1,0 +1,122 @@
+#include "effects/Overlay.h"
+
+#include "gpu/Device.h"
+#include "gpu/Framebuffer.h"
+#include "gpu/Texture.h"
+#include "loaders/ResourceRegistry.h"
+#include "support/GLTestContext.h"
+#include "support/ShaderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+using namespace corvane;
+using orvo::test::GLTest;
+
+namespace {
+
+const char* const kBlitVertex = R"(#version 150 compatibility
+out vec2 uv;
+void main() { uv = gl_MultiTexCoord0.xy; gl_Position = gl_Vertex; }
+)";
+const char* const kBlitFragment = R"(#version 150 compatibility
+uniform sampler2D texture;
+in vec2 uv;
+void main() { gl_FragColor = texture2D(texture, uv); }
+)";
+
+class OverlayTest : public GLTest {
+protected:
+    void TearDown() override
+    {
+        ResourceRegistry::destroyInstance(Registry::Textures);
+        ResourceRegistry::destroyInstance(Registry::Programs);
+        GLTest::TearDown();
+    }
+
+    // A 64 × 64 RGBA target filled with one colour, and a depth buffer at
+    // the near plane, so that a depth-tested quad could not pass.
+    Ref<Framebuffer> target()
+    {
+        Ref<Texture2D> colour(new Texture2D());
+        colour->create(64, 64, TextureFormat::RGBA);
+        Ref<Texture2D> depth(new Texture2D());
+        depth->create(64, 64, TextureFormat::Depth24Stencil8);
+        Ref<Framebuffer> fb(new Framebuffer());
+        fb->setSize(64, 64);
+        fb->attach(0, colour);
+        fb->attach(6, depth);
+        EXPECT_TRUE(fb->create());
+        return fb;
+    }
+};
+
+TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
+{
+    // Texels: white, black, half grey, red.
+    const uint8_t texels[] = {255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 255, 255, 0, 0, 255};
+    Ref<Texture2D> scanlines(new Texture2D());
+    scanlines->create(4, 1, TextureFormat::RGBA);
+    scanlines->bind();
+    scanlines->upload(texels);
+    SamplerParams nearest;
+    nearest.magFilter = TextureFilter::Nearest;
+    nearest.minFilter = TextureFilter::Nearest;
+    scanlines->setSamplerParams(nearest);
+    scanlines->unbind();
+    ResourceRegistry::instance(Registry::Textures).add("scanlines.png", scanlines);
+    Ref<Program> blit = orvo::test::linkProgram(kBlitVertex, kBlitFragment);
+    ASSERT_TRUE(blit);
+    ResourceRegistry::instance(Registry::Programs).add("texture_blit", blit);
+
+    Ref<Device> device(new Device());
+    Ref<Framebuffer> fb = target();
+    device->bindFramebuffer(fb);
+    glClearColor(0.4f, 0.8f, 0.2f, 1.0f);
+    glClearDepth(0.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DepthStencilState tested; // what a scene may leave behind
+    tested.depthTest = true;
+    device->applyDepthStencilState(tested);
+
+    Ref<orvo::Overlay> overlay(new orvo::Overlay());
+    ASSERT_TRUE(overlay->init());
+    ASSERT_EQ(overlay->samplers->bindings().size(), 1u);
+    overlay->update(10.0f);
+    overlay->render(device, 10.0f);
+
+    uint8_t pixels[64 * 64 * 4];
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    auto at = [&](int x) { return pixels + (32 * 64 + x) * 4; };
+    struct Case {
+        int x;
+        int r, g, b;
+    } cases[] = {
+        {8, 102, 204, 51},  // white: unchanged
+        {24, 0, 0, 0},      // black: black
+        {40, 51, 102, 25},  // half grey: halved
+        {56, 102, 0, 0},    // red: only the red channel stays
+    };
+    for (const Case& c : cases) {
+        const uint8_t* p = at(c.x);
+        EXPECT_NEAR(p[0], c.r, 2) << c.x;
+        EXPECT_NEAR(p[1], c.g, 2) << c.x;
+        EXPECT_NEAR(p[2], c.b, 2) << c.x;
+        EXPECT_EQ(p[3], 0) << c.x; // alpha becomes 0
+    }
+    device->bindBackBuffer(64, 64);
+}
+
+TEST_F(OverlayTest, WithoutItsTextureOrProgramItStillInitialises)
+{
+    Ref<orvo::Overlay> overlay(new orvo::Overlay());
+    EXPECT_TRUE(overlay->init());
+    EXPECT_FALSE(overlay->program);
+    ASSERT_TRUE(overlay->samplers);
+    EXPECT_TRUE(overlay->samplers->bindings().empty());
+    overlay->release();
+    EXPECT_FALSE(overlay->samplers);
+}
+
+} // namespace
