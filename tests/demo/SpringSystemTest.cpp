@@ -1,0 +1,193 @@
+// The spring system: step thresholds, Verlet integration with the floor,
+// pinned masses and the default constraint.
+
+#include "effects/SpringSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+class ConstantForce : public SpringForceFunc {
+public:
+    explicit ConstantForce(const Vector3& f) : f_(f) {}
+    Vector3 force(const Vector3&) override { return f_; }
+
+private:
+    Vector3 f_;
+};
+
+bool finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+// From rest, one Verlet step under a unit force along x moves a mass by
+// exactly dt²: the displacement shows which dt the step ran with.
+TEST(SpringSystem, StepThresholdsAndClamps)
+{
+    struct Case {
+        const char* name;
+        float from, to;
+        float storedDt;  // dt() after the step
+        bool moves;
+    };
+    const Case cases[] = {
+        {"below 0.001 is skipped", 1.0f, 1.0005f, 0.0005f, false},
+        {"the same time is skipped", 2.0f, 2.0f, 0.0f, false},
+        {"a short step runs as 1/60", 1.0f, 1.005f, SpringSystem::kMinStep, true},
+        {"a step inside the range is kept", 1.0f, 1.03f, 0.03f, true},
+        {"a long pause runs as 1/15", 1.0f, 11.0f, SpringSystem::kMaxStep, true},
+        {"time running backwards", 1.03f, 1.0f, 0.03f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpringSystem s;
+        s.setForceFunc(std::make_unique<ConstantForce>(Vector3(1.0f, 0.0f, 0.0f)));
+        s.step(c.from); // settles lastTime; moves the mass from rest by some amount
+        int m = s.addMass(Vector3(0.0f, 5.0f, 0.0f), false);
+        s.step(c.to);
+        EXPECT_EQ(s.lastTime(), c.to) << "the time is recorded either way";
+        float expectedDt = c.moves ? c.storedDt : std::fabs(c.to - c.from);
+        EXPECT_NEAR(s.dt(), expectedDt, 1e-6f);
+        float dx = s.masses()[m].position.x;
+        if (c.moves)
+            EXPECT_EQ(dx, s.dt() * s.dt());
+        else
+            EXPECT_EQ(dx, 0.0f);
+    }
+}
+
+TEST(SpringSystem, FloorStopsIntegrationAtZero)
+{
+    SpringSystem s;
+    s.setForceFunc(std::make_unique<ConstantForce>(Vector3(0.0f, -1000.0f, 0.0f)));
+    int low = s.addMass(Vector3(1.0f, 0.001f, 2.0f), false);
+    int high = s.addMass(Vector3(0.0f, 100.0f, 0.0f), false);
+    s.step(0.05f);
+    EXPECT_EQ(s.masses()[low].position.y, 0.0f);
+    EXPECT_EQ(s.masses()[low].position.x, 1.0f);
+    EXPECT_EQ(s.masses()[low].previousPosition.y, 0.001f);
+    EXPECT_GT(s.masses()[high].position.y, 0.0f);
+    for (int i = 2; i < 20; ++i)
+        s.step(0.05f * i);
+    EXPECT_EQ(s.masses()[low].position.y, 0.0f) << "resting on the floor";
+}
+
+TEST(SpringSystem, PinnedMassesNeverMove)
+{
+    SpringSystem s;
+    s.setForceFunc(std::make_unique<ConstantForce>(Vector3(0.3f, -2.0f, 0.1f)));
+    s.setConstraintFunc(std::make_unique<DefaultSpringConstraintFunc>());
+    const Vector3 anchorA(0.0f, 10.0f, 0.0f), anchorB(3.0f, 10.0f, 0.0f);
+    int a = s.addMass(anchorA, true);
+    int m1 = s.addMass(Vector3(1.0f, 9.0f, 0.0f), false);
+    int m2 = s.addMass(Vector3(2.0f, 9.0f, 0.0f), false);
+    int b = s.addMass(anchorB, true);
+    EXPECT_EQ(s.addSpring(a, m1, 1.5f), 0);
+    EXPECT_EQ(s.addSpring(m1, m2, 1.5f), 1);
+    EXPECT_EQ(s.addSpring(m2, b, 1.5f), 2);
+    EXPECT_EQ(s.addSpring(a, b, 1.0f), 3) << "a spring between two pinned masses";
+    for (int i = 1; i <= 200; ++i)
+        s.step(i / 30.0f);
+    EXPECT_EQ(s.masses()[a].position, anchorA);
+    EXPECT_EQ(s.masses()[b].position, anchorB);
+    EXPECT_LT(s.masses()[m1].position.y, 9.0f) << "the free masses sag";
+    EXPECT_TRUE(finite(s.masses()[m1].position));
+    EXPECT_TRUE(finite(s.masses()[m2].position));
+
+    // Released, the end falls away from its anchor.
+    s.masses()[b].pinned = false;
+    for (int i = 201; i <= 260; ++i)
+        s.step(i / 30.0f);
+    EXPECT_LT(s.masses()[b].position.y, anchorB.y - 0.5f);
+    EXPECT_EQ(s.masses()[a].position, anchorA);
+}
+
+TEST(SpringSystem, FreeFallWithoutConstraints)
+{
+    SpringSystem s;
+    s.setForceFunc(std::make_unique<ConstantForce>(Vector3(0.0f, -1.5f, 0.0f)));
+    int m0 = s.addMass(Vector3(0.0f, 1.0f, 0.0f), false);
+    int m1 = s.addMass(Vector3(0.5f, 1.0f, 0.0f), false);
+    s.addSpring(m0, m1, 0.1f); // ignored: no constraint functor
+    const float dt = 1.0f / 30.0f;
+    const int steps = 30;
+    for (int i = 1; i <= steps; ++i)
+        s.step(i * dt);
+    // Verlet from rest: after k steps the drop is g dt² k (k + 1) / 2
+    // (0.775 here); the float history carries rounding from step to step.
+    double drop = 1.5 * double(dt) * double(dt) * steps * (steps + 1) / 2.0;
+    EXPECT_NEAR(s.masses()[m0].position.y, 1.0 - drop, 1e-4);
+    EXPECT_NEAR(s.masses()[m1].position.y, 1.0 - drop, 1e-4);
+    EXPECT_EQ(s.masses()[m1].position.x, 0.5f);
+}
+
+TEST(SpringSystem, WithoutForceFunctorMassesKeepTheirForce)
+{
+    SpringSystem s;
+    int still = s.addMass(Vector3(0.0f, 1.0f, 0.0f), false);
+    int pushed = s.addMass(Vector3(0.0f, 1.0f, 0.0f), false);
+    s.masses()[pushed].massForce = Vector3(100.0f, 0.0f, 0.0f);
+    s.step(0.05f);
+    s.step(0.1f);
+    EXPECT_EQ(s.masses()[still].position, Vector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(s.masses()[pushed].massForce, Vector3(100.0f, 0.0f, 0.0f));
+    // Two steps of dt 0.05 from rest: 100 × 0.0025 × (1 + 2).
+    EXPECT_NEAR(s.masses()[pushed].position.x, 0.75f, 1e-5f);
+}
+
+TEST(SpringSystem, AddSpringRefusesIndicesOutOfRange)
+{
+    SpringSystem s;
+    s.addMass(Vector3(), false);
+    s.addMass(Vector3(), false);
+    const int bad[][2] = {{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {5, 7}};
+    for (auto& pair : bad)
+        EXPECT_EQ(s.addSpring(pair[0], pair[1], 1.0f), -1) << pair[0] << ", " << pair[1];
+    EXPECT_TRUE(s.springs().empty());
+    EXPECT_EQ(s.addSpring(1, 0, 1.0f), 0);
+    EXPECT_EQ(s.addSpring(0, 0, 1.0f), 1);
+    EXPECT_EQ(s.springs().size(), 2u);
+}
+
+TEST(DefaultSpringConstraint, MovesBothEndsHalfWayAndSkipsCoincidentEnds)
+{
+    // Each end takes half of the difference from the rest length, so one
+    // spring on its own is satisfied at once.
+    DefaultSpringConstraintFunc f;
+    Vector3 a(0.0f, 0.0f, 0.0f), b(2.0f, 0.0f, 0.0f);
+    f.constrain(a, b, 1.0f);
+    EXPECT_EQ(a, Vector3(0.5f, 0.0f, 0.0f));
+    EXPECT_EQ(b, Vector3(1.5f, 0.0f, 0.0f));
+
+    Vector3 c(0.0f, 1.0f, 0.0f), d(0.0f, 1.5f, 0.0f);
+    f.constrain(c, d, 1.5f);
+    EXPECT_EQ(c, Vector3(0.0f, 0.5f, 0.0f)) << "a compressed spring pushes apart";
+    EXPECT_EQ(d, Vector3(0.0f, 2.0f, 0.0f));
+
+    Vector3 e(1.0f, 2.0f, 3.0f), g(1.0f, 2.0f, 3.0f);
+    f.constrain(e, g, 1.0f);
+    EXPECT_EQ(e, Vector3(1.0f, 2.0f, 3.0f)) << "coincident ends give no direction";
+    EXPECT_EQ(g, Vector3(1.0f, 2.0f, 3.0f));
+}
+
+TEST(SpringSystem, ConstraintMayPushBelowTheFloorWithinTheStep)
+{
+    SpringSystem s;
+    s.setConstraintFunc(std::make_unique<DefaultSpringConstraintFunc>());
+    int top = s.addMass(Vector3(0.0f, 0.5f, 0.0f), true);
+    int bottom = s.addMass(Vector3(0.0f, 0.0f, 0.0f), false);
+    s.addSpring(top, bottom, 1.0f);
+    s.step(0.05f);
+    // Integration leaves the bottom mass at 0; the spring pulls it to
+    // -0.25 (half of the missing 0.5) and the pinned top goes back.
+    EXPECT_EQ(s.masses()[bottom].position.y, -0.25f);
+    EXPECT_EQ(s.masses()[top].position.y, 0.5f);
+}
