@@ -1,5 +1,7 @@
 #include "effects/Road.h"
 
+#include "effects/GeometryBuffers.h"
+
 #include <cmath>
 
 namespace orvo {
@@ -356,6 +358,23 @@ int Road::writeVertices(SurfaceVertex* out) const
 {
     Turtle turtle(stepLength, halfWidth, out, vertexCapacity());
     return turtle.run(commands);
+}
+
+corvane::Ref<corvane::Mesh> Road::build() const
+{
+    using namespace corvane;
+    const int capacity = vertexCapacity();
+    Ref<VertexBuffer> buffer = createSurfaceVertexBuffer(static_cast<size_t>(capacity));
+    int count = 0;
+    {
+        BufferMapping mapping(*buffer);
+        if (mapping.data())
+            count = writeVertices(static_cast<SurfaceVertex*>(mapping.data()));
+    }
+    Ref<Mesh> mesh = makeRef<Mesh>();
+    mesh->setVertexBuffer(buffer);
+    mesh->setBins({drawRange(static_cast<uint32_t>(count), static_cast<uint32_t>(count), PrimitiveType::QuadStrip)});
+    return mesh;
 }
 
 } // namespace orvo

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Object.h"
+#include "core/Ref.h"
 #include "effects/TubeGeometry.h"
+#include "gpu/Mesh.h"
 
 #include <string>
 
@@ -25,6 +27,12 @@ public:
     float stepLength = 1.0f;
     float halfWidth = 1.0f;
     std::string commands;
+
+    // A new mesh holding the ribbon in a static vertex buffer of
+    // vertexCapacity() vertices, drawn as one quad strip of the vertices
+    // written (none when the buffer cannot be mapped). Needs the GL
+    // context.
+    corvane::Ref<corvane::Mesh> build() const;
 
     // Vertices the command string can produce at most: 2 for the start,
     // 2 per 'C', 'l', 'r', 'u', 'd' and 16 per 'c'.

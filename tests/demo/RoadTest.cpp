@@ -3,6 +3,9 @@
 
 #include "effects/Road.h"
 
+#include "support/GLTestContext.h"
+#include "support/OffscreenTarget.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -273,4 +276,46 @@ TEST(Road, OddInputStaysFinite)
             EXPECT_TRUE(std::isfinite(v.v));
         }
     }
+}
+
+namespace {
+class RoadBuildTest : public orvo::test::GLTest {};
+} // namespace
+
+TEST_F(RoadBuildTest, BuildsAQuadStripInAStaticBuffer)
+{
+    Road road;
+    road.halfWidth = 0.0625f;
+    road.commands = "luldluldrdrurdrdluldluldrdrurdru";
+    corvane::Ref<corvane::Mesh> mesh = road.build();
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->indexBuffer());
+    ASSERT_EQ(mesh->binCount(), 1);
+    const corvane::MeshBin& bin = mesh->bin(0);
+    EXPECT_EQ(bin.first, 0u);
+    EXPECT_EQ(bin.count, 66u);
+    EXPECT_EQ(bin.reserved, 66u);
+    EXPECT_EQ(bin.minVertex, 0u);
+    EXPECT_EQ(bin.maxVertex, 66u);
+    EXPECT_EQ(bin.primitive, static_cast<uint32_t>(corvane::PrimitiveType::QuadStrip));
+    EXPECT_EQ(orvo::test::bufferSize(*mesh->vertexBuffer()), 66 * 32);
+    EXPECT_EQ(mesh->vertexBuffer()->usage(), corvane::BufferUsage::StaticDraw);
+
+    std::vector<SurfaceVertex> written = orvo::test::readBuffer<SurfaceVertex>(*mesh->vertexBuffer(), 66);
+    std::vector<SurfaceVertex> expected(66);
+    ASSERT_EQ(road.writeVertices(expected.data()), 66);
+    for (size_t i = 0; i < 66; ++i) {
+        EXPECT_EQ(written[i].position, expected[i].position) << i;
+        EXPECT_EQ(written[i].v, expected[i].v) << i;
+    }
+    EXPECT_EQ(written[65].v, 32.0f);
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    orvo::test::FailingMapBuffer failing;
+    corvane::Ref<corvane::Mesh> empty = road.build();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->bin(0).count, 0u) << "nothing is drawn from a buffer that was not written";
 }

@@ -1,0 +1,63 @@
+#include "effects/GeometryBuffers.h"
+
+#include "effects/TubeGeometry.h"
+
+namespace orvo {
+
+using namespace corvane;
+
+Ref<VertexBuffer> createSurfaceVertexBuffer(size_t vertexCount)
+{
+    Ref<VertexBuffer> buffer = makeRef<VertexBuffer>();
+    buffer->setStride(sizeof(SurfaceVertex));
+    buffer->addAttribute(VertexSemantic::Position, 0, 3);
+    buffer->addAttribute(VertexSemantic::Normal, 12, 3);
+    buffer->addAttribute(VertexSemantic::TexCoord, 24, 2);
+    buffer->generate();
+    buffer->bind();
+    buffer->setData(BufferUsage::StaticDraw, vertexCount * sizeof(SurfaceVertex), nullptr);
+    buffer->unbind();
+    return buffer;
+}
+
+Ref<IndexBuffer> createIndexBuffer(size_t capacity, int32_t indexSize)
+{
+    Ref<IndexBuffer> buffer = makeRef<IndexBuffer>();
+    buffer->setIndexSize(indexSize);
+    buffer->generate();
+    buffer->bind();
+    buffer->setData(BufferUsage::StaticDraw, capacity * static_cast<size_t>(indexSize), nullptr);
+    buffer->unbind();
+    return buffer;
+}
+
+MeshBin drawRange(uint32_t count, uint32_t end, PrimitiveType primitive)
+{
+    return MeshBin{0, count, count, 0, end, static_cast<uint32_t>(primitive)};
+}
+
+void setDrawRange(Mesh& mesh, const MeshBin& range)
+{
+    if (mesh.binCount() == 0) {
+        mesh.setBins({range});
+        return;
+    }
+    // Mesh only hands out its bins read-only; the array itself is the
+    // mesh's own, not constant.
+    const_cast<MeshBin&>(mesh.bin(0)) = range;
+}
+
+BufferMapping::BufferMapping(BufferObject& buffer) : buffer_(buffer)
+{
+    buffer_.bind();
+    data_ = buffer_.map();
+}
+
+BufferMapping::~BufferMapping()
+{
+    if (data_)
+        buffer_.unmap();
+    buffer_.unbind();
+}
+
+} // namespace orvo
