@@ -3,6 +3,8 @@
 
 #include "effects/SpringSystem.h"
 
+#include "noise/Perlin.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,4 +192,44 @@ TEST(SpringSystem, ConstraintMayPushBelowTheFloorWithinTheStep)
     // -0.25 (half of the missing 0.5) and the pinned top goes back.
     EXPECT_EQ(s.masses()[bottom].position.y, -0.25f);
     EXPECT_EQ(s.masses()[top].position.y, 0.5f);
+}
+
+TEST(CathedralSpringForce, DownwardPullWithNoiseWind)
+{
+    const corvane::Perlin& noise = corvane::Perlin::instance();
+    CathedralSpringForceFunc field;
+    for (const Vector3& p : {Vector3(0.3f, 5.0f, 1.7f), Vector3(-12.25f, 0.0f, 40.5f), Vector3(3.0f, 1.0f, 4.0f)}) {
+        Vector3 f = field.force(p);
+        EXPECT_EQ(f.x, 2.0f * noise.noise1(p.x));
+        EXPECT_EQ(f.y, -1.5f);
+        EXPECT_EQ(f.z, noise.noise1(p.z));
+    }
+}
+
+// A chain as the cathedral hangs it: fourteen masses 5 apart with both ends
+// pinned, warmed up with 256 steps at i / 30, then released at one end.
+TEST(CathedralSpringForce, ChainSettlesAndFallsWhenReleased)
+{
+    SpringSystem s;
+    s.setForceFunc(std::make_unique<CathedralSpringForceFunc>());
+    s.setConstraintFunc(std::make_unique<DefaultSpringConstraintFunc>());
+    for (int k = 0; k < 14; ++k)
+        s.addMass(Vector3(4.0f * k, 30.0f, 2.0f), k == 0 || k == 13);
+    for (int j = 0; j < 13; ++j)
+        ASSERT_EQ(s.addSpring(j, j + 1, 5.0f), j);
+    for (int i = 0; i < 256; ++i)
+        s.step(i / 30.0f);
+
+    const auto& m = s.masses();
+    EXPECT_EQ(m[0].position, Vector3(0.0f, 30.0f, 2.0f));
+    EXPECT_EQ(m[13].position, Vector3(52.0f, 30.0f, 2.0f));
+    for (const auto& mass : m)
+        EXPECT_TRUE(finite(mass.position));
+    EXPECT_LT(m[7].position.y, 25.0f) << "the slack chain sags";
+
+    s.masses()[13].pinned = false;
+    for (int i = 256; i < 300; ++i)
+        s.step(i / 30.0f);
+    EXPECT_LT(s.masses()[13].position.y, 29.0f) << "the released end swings down";
+    EXPECT_EQ(s.masses()[0].position, Vector3(0.0f, 30.0f, 2.0f));
 }

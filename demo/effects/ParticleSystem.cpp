@@ -1,0 +1,88 @@
+#include "effects/ParticleSystem.h"
+
+#include "effects/GeometryBuffers.h"
+
+#include <cmath>
+
+namespace orvo {
+
+using namespace corvane;
+
+bool ParticleSystem::init(int count)
+{
+    if (!emitter_ || count < 0)
+        return false;
+    particles_.clear();
+    particles_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Particle particle;
+        emitter_->emit(particle);
+        particles_.push_back(particle);
+    }
+    bufferIndex_ = 0;
+    for (Ref<VertexBuffer>& buffer : buffers_) {
+        Ref<VertexBuffer> made = makeRef<VertexBuffer>();
+        made->setStride(kVertexSize);
+        made->addAttribute(VertexSemantic::Position, 0, 3);
+        made->addAttribute(VertexSemantic::Normal, 12, 3);
+        made->generate();
+        made->bind();
+        made->setData(BufferUsage::DynamicDraw, static_cast<size_t>(count) * kVertexSize, nullptr);
+        made->unbind();
+        buffer = made;
+    }
+    return true;
+}
+
+void ParticleSystem::update(float time)
+{
+    float dt = std::fabs(time - lastTime_);
+    lastTime_ = time;
+    if (dt > kMaxStep)
+        dt = kMaxStep;
+    else if (dt < kMinStep)
+        dt = kMinStep;
+    for (const std::unique_ptr<Operator>& op : operators_)
+        op->apply(particles_, dt);
+    if (emitter_)
+        emitter_->update(particles_, dt);
+    bufferIndex_ = (bufferIndex_ - 1) & 1;
+    upload();
+}
+
+void ParticleSystem::upload()
+{
+    // Nothing to write for no particles (and GL maps no empty buffer).
+    if (!buffers_[bufferIndex_] || particles_.empty())
+        return;
+    BufferMapping mapping(*buffers_[bufferIndex_]);
+    // Without a pointer this frame's write is skipped; the buffer keeps
+    // what it held.
+    float* out = static_cast<float*>(mapping.data());
+    if (!out)
+        return;
+    for (const Particle& p : particles_) {
+        out[0] = p.position.x;
+        out[1] = p.position.y;
+        out[2] = p.position.z;
+        out[3] = p.size;
+        out[4] = p.life;
+        out[5] = p.inverseMass;
+        out += 6;
+    }
+}
+
+void ParticleSystem::draw(Device&, float)
+{
+}
+
+void ParticleSystem::drawPoints(Device& device, float)
+{
+    const Ref<VertexBuffer>& buffer = buffers_[bufferIndex_];
+    if (!buffer)
+        return;
+    device.bindVertexBuffer(buffer);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particles_.size()));
+}
+
+} // namespace orvo

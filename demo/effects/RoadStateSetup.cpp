@@ -1,0 +1,39 @@
+#include "effects/RoadStateSetup.h"
+
+namespace orvo {
+
+using namespace corvane;
+
+RoadStateSetup::RoadStateSetup()
+{
+    raster_.cullEnabled = false;
+}
+
+void RoadStateSetup::update(float time)
+{
+    if (time < 22.0f || time >= 112.0f) {
+        setVisible(false);
+    } else if (time < 96.0f) {
+        setVisible(true);
+        length_ = (time - 22.0f) * 3.2f;
+    } else {
+        length_ = (1.0f - (time - 96.0f) * 0.0625f) * 32.0f;
+    }
+}
+
+void RoadStateSetup::push(StateSet& stateSet)
+{
+    stateSet.pushRasterState(raster_);
+    Ref<Program> program = stateSet.currentProgram();
+    if (!program)
+        return;
+    if (const ShaderVariable* uniform = program->findUniform("Length"))
+        glUniform1f(uniform->location, length_);
+}
+
+void RoadStateSetup::pop(StateSet& stateSet)
+{
+    stateSet.popRasterState();
+}
+
+} // namespace orvo
