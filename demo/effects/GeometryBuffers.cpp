@@ -1,7 +1,5 @@
 #include "effects/GeometryBuffers.h"
 
-#include "effects/TubeGeometry.h"
-
 namespace orvo {
 
 using namespace corvane;
@@ -45,6 +43,25 @@ void setDrawRange(Mesh& mesh, const MeshBin& range)
     // Mesh only hands out its bins read-only; the array itself is the
     // mesh's own, not constant.
     const_cast<MeshBin&>(mesh.bin(0)) = range;
+}
+
+bool fillTubeBuffers(VertexBuffer& vertices, IndexBuffer& indices, CapRecord* capRing, const Vector3* points,
+                     int n, const ProfilePoint* profile, const float* u, const float* v, int r)
+{
+    {
+        BufferMapping mapping(vertices);
+        if (!mapping.data())
+            return false;
+        writeTubeVertices(static_cast<SurfaceVertex*>(mapping.data()), capRing, points, n, profile, u, v, r);
+    }
+    BufferMapping mapping(indices);
+    if (!mapping.data())
+        return false;
+    if (indices.indexSize() == 2)
+        writeTubeIndices(static_cast<uint16_t*>(mapping.data()), n, r);
+    else
+        writeTubeIndices(static_cast<uint32_t*>(mapping.data()), n, r);
+    return true;
 }
 
 BufferMapping::BufferMapping(BufferObject& buffer) : buffer_(buffer)

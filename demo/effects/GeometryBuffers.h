@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "effects/TubeGeometry.h"
 #include "gpu/BufferObject.h"
 #include "gpu/Mesh.h"
 
@@ -30,6 +31,13 @@ corvane::MeshBin drawRange(uint32_t count, uint32_t end, corvane::PrimitiveType 
 // this per frame, so it rewrites an existing range in place instead of
 // handing the mesh a new bin array.
 void setDrawRange(corvane::Mesh& mesh, const corvane::MeshBin& range);
+
+// Writes a tube of n rings of r vertices (writeTubeVertices and
+// writeTubeIndices, in the index buffer's index size) through write-only
+// mappings of the two buffers. False when GL gives no pointer for either.
+bool fillTubeBuffers(corvane::VertexBuffer& vertices, corvane::IndexBuffer& indices, CapRecord* capRing,
+                     const Vector3* points, int n, const ProfilePoint* profile, const float* u, const float* v,
+                     int r);
 
 // Binds a buffer and maps it write-only for the life of the object;
 // unmaps and unbinds it at the end. data() is null when GL gave no

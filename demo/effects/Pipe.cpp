@@ -20,8 +20,7 @@ Ref<Mesh> Pipe::build(PipeFunctor& functor, float startTime, float endTime)
     Ref<IndexBuffer> indexBuffer = createIndexBuffer(indexCapacity, indexSize);
     Ref<VertexBuffer> vertexBuffer = createSurfaceVertexBuffer(vertexCount);
 
-    SuperformulaShape shape{shapeA, shapeB, shapeM, shapeN1, shapeN2, shapeN3};
-    buildClosedProfile(profile_, shape, profileScale, r);
+    buildClosedProfile(profile_, shape(), profileScale, r);
     capRing_.assign(2 * static_cast<size_t>(r) + 2, CapRecord());
 
     const float step = span / static_cast<float>(n);
@@ -34,22 +33,9 @@ Ref<Mesh> Pipe::build(PipeFunctor& functor, float startTime, float endTime)
     for (int f = 0; f < n; ++f)
         v[f] = static_cast<float>(f) * vScale / static_cast<float>(n - 1);
 
-    {
-        BufferMapping vertices(*vertexBuffer);
-        if (!vertices.data())
-            return nullptr;
-        writeTubeVertices(static_cast<SurfaceVertex*>(vertices.data()), capRing_.data(), points.data(), n,
-                          profile_.data(), u.data(), v.data(), r);
-    }
-    {
-        BufferMapping indices(*indexBuffer);
-        if (!indices.data())
-            return nullptr;
-        if (indexSize == 2)
-            writeTubeIndices(static_cast<uint16_t*>(indices.data()), n, r);
-        else
-            writeTubeIndices(static_cast<uint32_t*>(indices.data()), n, r);
-    }
+    if (!fillTubeBuffers(*vertexBuffer, *indexBuffer, capRing_.data(), points.data(), n, profile_.data(), u.data(),
+                         v.data(), r))
+        return nullptr;
 
     Ref<Mesh> mesh = makeRef<Mesh>();
     mesh->setVertexBuffer(vertexBuffer);

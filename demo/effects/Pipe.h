@@ -18,17 +18,10 @@ public:
 
 // Turns a stretch of a path into a static capped tube, once: the worm's
 // cross-section, frame, caps and index scheme, but running forward from a
-// start time to an end time, with a ring closed without a seam vertex.
-class Pipe : public corvane::Object {
+// start time to an end time, with a ring closed without a seam vertex. The
+// configuration (TubeSettings) may change between builds.
+class Pipe : public corvane::Object, public TubeSettings {
 public:
-    float uScale = 1.0f; // texture u once around the ring
-    float vScale = 4.0f; // texture v along the whole pipe
-    float shapeA = 1.0f, shapeB = 1.0f, shapeM = 1.0f;
-    float shapeN1 = 1.0f, shapeN2 = 1.0f, shapeN3 = 1.0f;
-    float profileScale = 1.0f; // the pipe's radius
-    int ringVertices = 8;      // all distinct
-    int segmentsPerUnit = 4;   // rings per unit of path parameter
-
     Pipe() = default;
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;

@@ -109,36 +109,48 @@ void superformula(const SuperformulaShape& shape, float phi, float& x, float& y)
     y = rho * std::sin(phi);
 }
 
+namespace {
+
+// r profile points at angles i × 2π / divisor, with the normal of vertex k
+// from edges k and k + 1. A seamed ring (divisor r - 1) ends where it
+// starts: its last edge is taken to be its first, and its last vertex gets
+// the first one's normal.
+void buildProfile(std::vector<ProfilePoint>& profile, const SuperformulaShape& shape, float scale, int r,
+                  bool seamed)
+{
+    profile.clear();
+    if (r < (seamed ? 2 : 1))
+        return;
+    const float divisor = static_cast<float>(seamed ? r - 1 : r);
+    for (int i = 0; i < r; ++i)
+        appendProfilePoint(profile, shape, scale, static_cast<float>(i) * kTwoPi / divisor);
+    std::vector<float> edges(2 * static_cast<size_t>(r));
+    const int wrapped = seamed ? r - 1 : r;
+    for (int k = 0; k < wrapped; ++k)
+        edgeNormal(profile[k], profile[(k + 1) % r], &edges[2 * k]);
+    if (seamed) {
+        edges[2 * (r - 1)] = edges[0];
+        edges[2 * (r - 1) + 1] = edges[1];
+    }
+    smoothNormals(profile, edges);
+    if (seamed) {
+        profile[r - 1].nx = profile[0].nx;
+        profile[r - 1].ny = profile[0].ny;
+    }
+}
+
+} // namespace
+
 void buildSeamedProfile(std::vector<ProfilePoint>& profile, const SuperformulaShape& shape,
                         float scale, int r)
 {
-    profile.clear();
-    if (r < 2)
-        return;
-    for (int i = 0; i < r; ++i)
-        appendProfilePoint(profile, shape, scale, static_cast<float>(i) * kTwoPi / static_cast<float>(r - 1));
-    std::vector<float> edges(2 * static_cast<size_t>(r));
-    for (int k = 0; k + 1 < r; ++k)
-        edgeNormal(profile[k], profile[k + 1], &edges[2 * k]);
-    edges[2 * (r - 1)] = edges[0];
-    edges[2 * (r - 1) + 1] = edges[1];
-    smoothNormals(profile, edges);
-    profile[r - 1].nx = profile[0].nx;
-    profile[r - 1].ny = profile[0].ny;
+    buildProfile(profile, shape, scale, r, true);
 }
 
 void buildClosedProfile(std::vector<ProfilePoint>& profile, const SuperformulaShape& shape,
                         float scale, int r)
 {
-    profile.clear();
-    if (r < 1)
-        return;
-    for (int i = 0; i < r; ++i)
-        appendProfilePoint(profile, shape, scale, static_cast<float>(i) * kTwoPi / static_cast<float>(r));
-    std::vector<float> edges(2 * static_cast<size_t>(r));
-    for (int k = 0; k < r; ++k)
-        edgeNormal(profile[k], profile[(k + 1) % r], &edges[2 * k]);
-    smoothNormals(profile, edges);
+    buildProfile(profile, shape, scale, r, false);
 }
 
 void TubeFrame::start(const Vector3& p0, const Vector3& p1)

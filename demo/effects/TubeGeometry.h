@@ -45,6 +45,19 @@ struct SuperformulaShape {
     float a = 1.0f, b = 1.0f, m = 1.0f, n1 = 1.0f, n2 = 1.0f, n3 = 1.0f;
 };
 
+// The configuration worms and pipes share. Set it before building.
+struct TubeSettings {
+    float uScale = 1.0f; // texture u once around the ring
+    float vScale = 4.0f; // texture v along the tube (a worm: its longest)
+    float shapeA = 1.0f, shapeB = 1.0f, shapeM = 1.0f; // the superformula's
+    float shapeN1 = 1.0f, shapeN2 = 1.0f, shapeN3 = 1.0f;
+    float profileScale = 1.0f; // the tube's radius
+    int ringVertices = 8;
+    int segmentsPerUnit = 4; // rings per unit of length (of path parameter)
+
+    SuperformulaShape shape() const { return {shapeA, shapeB, shapeM, shapeN1, shapeN2, shapeN3}; }
+};
+
 // The superformula's point at angle phi: (cos phi, sin phi) / g, or the
 // origin when g is 0.
 void superformula(const SuperformulaShape& shape, float phi, float& x, float& y);

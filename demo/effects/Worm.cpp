@@ -29,8 +29,7 @@ bool Worm::init(float maxLength)
         mesh = made;
     }
 
-    SuperformulaShape shape{shapeA, shapeB, shapeM, shapeN1, shapeN2, shapeN3};
-    buildSeamedProfile(profile_, shape, profileScale, r);
+    buildSeamedProfile(profile_, shape(), profileScale, r);
     capRing_.assign(2 * static_cast<size_t>(std::max(r, 0)) + 2, CapRecord());
     points_.assign(static_cast<size_t>(std::max(maxSegments_, 0)), Vector3());
     ringV_.assign(points_.size(), 0.0f);
@@ -67,26 +66,10 @@ void Worm::update(float length, float time)
     for (int f = 0; f < n; ++f)
         ringV_[f] = static_cast<float>(f) * dv;
 
-    {
-        BufferMapping vertices(*mesh.vertexBuffer());
-        if (!vertices.data()) {
-            clearRange();
-            return;
-        }
-        writeTubeVertices(static_cast<SurfaceVertex*>(vertices.data()), capRing_.data(), points_.data(), n,
-                          profile_.data(), ringU_.data(), ringV_.data(), r);
-    }
-    {
-        IndexBuffer& indexBuffer = *mesh.indexBuffer();
-        BufferMapping indices(indexBuffer);
-        if (!indices.data()) {
-            clearRange();
-            return;
-        }
-        if (indexBuffer.indexSize() == 2)
-            writeTubeIndices(static_cast<uint16_t*>(indices.data()), n, r);
-        else
-            writeTubeIndices(static_cast<uint32_t*>(indices.data()), n, r);
+    if (!fillTubeBuffers(*mesh.vertexBuffer(), *mesh.indexBuffer(), capRing_.data(), points_.data(), n,
+                         profile_.data(), ringU_.data(), ringV_.data(), r)) {
+        clearRange();
+        return;
     }
     setDrawRange(mesh, drawRange(static_cast<uint32_t>(tubeIndexCount(n, r)),
                                  static_cast<uint32_t>(tubeVertexCount(n, r)), PrimitiveType::Triangles));

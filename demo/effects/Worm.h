@@ -24,18 +24,11 @@ public:
 // capped. Each update writes the other of two meshes, so the buffers being
 // written were not used by the previous frame's draw.
 //
-// Set the configuration, then init(); uScale, vScale, ringVertices and
-// segmentsPerUnit must not change afterwards.
-class Worm : public corvane::Object {
+// Set the configuration (TubeSettings; the ring's first and last vertex
+// coincide, the texture seam), then init(); uScale, vScale, ringVertices
+// and segmentsPerUnit must not change afterwards.
+class Worm : public corvane::Object, public TubeSettings {
 public:
-    float uScale = 1.0f; // texture u once around the ring
-    float vScale = 4.0f; // texture v along the longest worm
-    float shapeA = 1.0f, shapeB = 1.0f, shapeM = 1.0f;
-    float shapeN1 = 1.0f, shapeN2 = 1.0f, shapeN3 = 1.0f;
-    float profileScale = 1.0f; // the tube's radius
-    int ringVertices = 8;      // the first and last coincide: the texture seam
-    int segmentsPerUnit = 4;   // rings per unit of length
-
     Worm() = default;
     Worm(const Worm&) = delete;
     Worm& operator=(const Worm&) = delete;
