@@ -2,6 +2,7 @@
 
 #include "effects/GeometryBuffers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo {
@@ -20,6 +21,7 @@ bool ParticleSystem::init(int count)
         particles_.push_back(particle);
     }
     bufferIndex_ = 0;
+    capacity_ = static_cast<size_t>(count);
     for (Ref<VertexBuffer>& buffer : buffers_) {
         Ref<VertexBuffer> made = makeRef<VertexBuffer>();
         made->setStride(kVertexSize);
@@ -52,8 +54,11 @@ void ParticleSystem::update(float time)
 
 void ParticleSystem::upload()
 {
-    // Nothing to write for no particles (and GL maps no empty buffer).
-    if (!buffers_[bufferIndex_] || particles_.empty())
+    // The buffers hold the particles init made; should the array have
+    // grown since, only those are written. Nothing is written for no
+    // particles (and GL maps no empty buffer).
+    const size_t count = std::min(particles_.size(), capacity_);
+    if (!buffers_[bufferIndex_] || count == 0)
         return;
     BufferMapping mapping(*buffers_[bufferIndex_]);
     // Without a pointer this frame's write is skipped; the buffer keeps
@@ -61,7 +66,8 @@ void ParticleSystem::upload()
     float* out = static_cast<float*>(mapping.data());
     if (!out)
         return;
-    for (const Particle& p : particles_) {
+    for (size_t i = 0; i < count; ++i) {
+        const Particle& p = particles_[i];
         out[0] = p.position.x;
         out[1] = p.position.y;
         out[2] = p.position.z;
@@ -82,7 +88,7 @@ void ParticleSystem::drawPoints(Device& device, float)
     if (!buffer)
         return;
     device.bindVertexBuffer(buffer);
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particles_.size()));
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(std::min(particles_.size(), capacity_)));
 }
 
 } // namespace orvo

@@ -51,6 +51,8 @@ public:
     void addOperator(std::unique_ptr<Operator> op) { operators_.push_back(std::move(op)); }
     const std::vector<std::unique_ptr<Operator>>& operators() const { return operators_; }
 
+    // The particles; their number is fixed by init (the buffers hold that
+    // many).
     std::vector<Particle>& particles() { return particles_; }
     const std::vector<Particle>& particles() const { return particles_; }
     int bufferIndex() const { return bufferIndex_; }
@@ -63,6 +65,7 @@ private:
     std::vector<Particle> particles_;
     std::vector<std::unique_ptr<Operator>> operators_;
     std::unique_ptr<Emitter> emitter_;
+    size_t capacity_ = 0; // particles the buffers hold
     int bufferIndex_ = 0;
     corvane::Ref<corvane::VertexBuffer> buffers_[2];
     float lastTime_ = 0.0f;

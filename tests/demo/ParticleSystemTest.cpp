@@ -309,3 +309,17 @@ TEST_F(ParticleSystemTest, DualPointEmitterCyclesItsPointsAcrossInitAndRespawns)
     EXPECT_EQ(xs, (std::vector<float>{10, 20, 0, 10}));
     EXPECT_EQ(e->nextPoint, 2);
 }
+
+TEST_F(ParticleSystemTest, AnArrayGrownAfterInitWritesOnlyWhatTheBuffersHold)
+{
+    Ref<ParticleSystem> system = makeRef<ParticleSystem>();
+    system->setEmitter(std::make_unique<FixedEmitter>());
+    ASSERT_TRUE(system->init(2));
+    system->particles().resize(5000, system->particles()[1]);
+    system->update(1.0f);
+    std::vector<float> data = readBuffer<float>(*system->buffer(system->bufferIndex()), 12);
+    EXPECT_EQ(data[6], 1.0f);
+    EXPECT_EQ(data[7], 2.0f);
+    EXPECT_EQ(bufferSize(*system->buffer(0)), 2 * 24);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
