@@ -40,9 +40,7 @@ void setDrawRange(Mesh& mesh, const MeshBin& range)
         mesh.setBins({range});
         return;
     }
-    // Mesh only hands out its bins read-only; the array itself is the
-    // mesh's own, not constant.
-    const_cast<MeshBin&>(mesh.bin(0)) = range;
+    mesh.setBin(0, range);
 }
 
 bool fillTubeBuffers(VertexBuffer& vertices, IndexBuffer& indices, CapRecord* capRing, const Vector3* points,

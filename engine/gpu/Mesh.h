@@ -32,6 +32,8 @@ public:
     void setIndexBuffer(const Ref<IndexBuffer>& buffer) { indexBuffer_ = buffer; }
     // Takes the bins over, dropping the ones the mesh held.
     void setBins(std::vector<MeshBin> bins) { bins_ = std::move(bins); }
+    // Replaces one existing bin in place (per-frame draw ranges allocate nothing).
+    void setBin(int32_t i, const MeshBin& bin) { bins_[static_cast<size_t>(i)] = bin; }
 
     const Ref<VertexBuffer>& vertexBuffer() const { return vertexBuffer_; }
     const Ref<IndexBuffer>& indexBuffer() const { return indexBuffer_; }
