@@ -80,11 +80,12 @@ bool BufferObject::unmap()
     return glUnmapBuffer(target()) == GL_TRUE;
 }
 
-bool VertexBuffer::addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount)
+bool VertexBuffer::addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount,
+                                GLenum componentType)
 {
     if (attributeCount_ >= MaxAttributes || offset < 0 || offset > stride_)
         return false;
-    attributes_[attributeCount_++] = {semantic, offset, componentCount};
+    attributes_[attributeCount_++] = {semantic, offset, componentCount, componentType};
     return true;
 }
 

@@ -80,12 +80,17 @@ private:
     GLuint name_ = 0;
 };
 
-// Where one semantic lives in an interleaved vertex. The component count is
-// the producer's; binding takes count and type from the shader's attribute.
+// Where one semantic lives in an interleaved vertex. Without a component
+// type, binding takes count and type from the shader's attribute and the
+// component count is the producer's note. With one (GL_FLOAT,
+// GL_UNSIGNED_BYTE, ...), GL reads exactly componentCount components of that
+// type, whatever the shader declares; integer types are normalised to [0, 1]
+// (or [-1, 1] when signed), so four colour bytes reach a vec4 as 0..1.
 struct VertexAttribute {
     VertexSemantic semantic = VertexSemantic::Unknown;
     int32_t offset = 0;
     int32_t componentCount = 0;
+    GLenum componentType = 0; // 0: the shader's type and count
 };
 
 class VertexBuffer : public BufferObject {
@@ -96,8 +101,10 @@ public:
 
     void setStride(int32_t bytes) { stride_ = bytes; }
     // Appends a record; refuses (false) a sixth record and offsets below 0
-    // or beyond the stride. Set the stride first.
-    bool addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount);
+    // or beyond the stride. Set the stride first. A componentType fixes
+    // what GL reads for the record (see VertexAttribute).
+    bool addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount,
+                      GLenum componentType = 0);
 
     const VertexAttribute& attribute(int32_t i) const { return attributes_[i]; }
     const VertexAttribute* attributes() const { return attributes_; }

@@ -92,8 +92,15 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
             continue;
         const GLuint location = static_cast<GLuint>(attribute->location);
         const uintptr_t offset = static_cast<uintptr_t>(records[i].offset);
-        glVertexAttribPointer(location, attribute->componentCount, attribute->componentType,
-                              GL_FALSE, vertexBuffer_->stride(),
+        // A record that knows its type is read as stored, so GL never reads
+        // more bytes than the vertex holds for it.
+        const GLenum storedType = records[i].componentType;
+        const bool stored = storedType != 0;
+        const bool normalised = stored && storedType != GL_FLOAT && storedType != GL_HALF_FLOAT &&
+                                storedType != GL_DOUBLE;
+        glVertexAttribPointer(location, stored ? records[i].componentCount : attribute->componentCount,
+                              stored ? storedType : attribute->componentType,
+                              normalised ? GL_TRUE : GL_FALSE, vertexBuffer_->stride(),
                               reinterpret_cast<const void*>(offset));
         glEnableVertexAttribArray(location);
     }

@@ -48,7 +48,8 @@ public:
     // previous one; ignored while program binding is disabled.
     void useProgram(const Ref<Program>& program);
     // Binds the vertex buffer and points the current program's attributes
-    // at it, by semantic name; call after useProgram.
+    // at it, by semantic name; call after useProgram. Component count and
+    // type are the shader's, unless the record fixes them.
     void bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer);
     // Binds the index buffer and records its index type and size.
     void bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer);

@@ -219,6 +219,18 @@ void Texture::beginCreate(TextureFormat format, const SamplerParams& params)
     setSamplerParams(params);
 }
 
+uint64_t compressedChainSize(TextureFormat format, int32_t width, int32_t height,
+                             int32_t levelCount)
+{
+    const GLenum internalFormat = formatInfo(format).internalFormat;
+    uint64_t total = 0;
+    forEachLevel(width, height, levelCount > 0 ? levelCount : 1, [&](int32_t, int32_t w, int32_t h) {
+        total += compressedLevelSize(internalFormat, w, h);
+        return true;
+    });
+    return total;
+}
+
 bool Texture1D::create(int32_t width, TextureFormat format)
 {
     width_ = width;

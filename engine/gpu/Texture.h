@@ -73,6 +73,11 @@ GLenum toGL(CubeFace face);
 const TextureFormatInfo& formatInfo(TextureFormat format);
 // Compressed formats and None: no uncompressed storage is allocated for them.
 inline bool isCompressedOrNone(TextureFormat f) { return f >= TextureFormat::DXT1; }
+// Bytes of levelCount S3TC levels of a width × height image stored back to
+// back (a count of 0 counts as 1): what uploadCompressed consumes for one
+// image or cube face. format must be DXT1, DXT3 or DXT5.
+uint64_t compressedChainSize(TextureFormat format, int32_t width, int32_t height,
+                             int32_t levelCount);
 
 // Sampler state of a texture object.
 struct SamplerParams {
