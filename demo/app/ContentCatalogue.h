@@ -24,7 +24,9 @@ constexpr const char* kClampedTexture = "grass_strands.png";
 // in S and T; DDS textures stay as their loader made them. Once all are
 // loaded, kClampedTexture (when registered) is clamped in S and T. Stops
 // with false at the first name that no loader accepts or that fails to
-// load, leaving the names after it untried; *error then names the file.
+// load, leaving the names after it untried; *error then names the file and
+// the fault (the loader has printed its line already; nothing else is
+// printed here).
 bool loadTextureCatalogue(const std::string& directory, const std::vector<std::string>& names,
                           std::string* error);
 // The demo's texture catalogue from content/textures/.

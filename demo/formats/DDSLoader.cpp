@@ -78,7 +78,8 @@ bool parseDDS(const uint8_t* data, size_t size, DDSImage& image, std::string* er
         height = 1;
     if (width == 0)
         width = 1;
-    if (width > static_cast<uint32_t>(kMaxImageSide) || height > static_cast<uint32_t>(kMaxImageSide))
+    if (width > static_cast<uint32_t>(kMaxImageSide) ||
+        height > static_cast<uint32_t>(kMaxImageSide))
         return fail(error, "DDS image of " + std::to_string(width) + "x" + std::to_string(height) +
                                " is larger than " + std::to_string(kMaxImageSide) + " a side");
     image.width = static_cast<int32_t>(width);
@@ -123,7 +124,8 @@ Ref<Texture> createDDSTexture(const DDSImage& image)
         Ref<TextureCube> cube = makeRef<TextureCube>();
         cube->create(image.width, image.height, image.format);
         cube->bind();
-        cube->uploadCompressed(image.faceMask, image.mipCount, image.data.data(), image.data.size());
+        cube->uploadCompressed(image.faceMask, image.mipCount, image.data.data(),
+                               image.data.size());
         texture = cube;
     }
     if (image.mipCount > 1) {

@@ -51,7 +51,8 @@ public:
     corvane::Ref<corvane::Texture> loadFromFile(const std::string& path) override;
 
 private:
-    corvane::Ref<corvane::Texture> load(const std::vector<uint8_t>& bytes, const std::string& source);
+    corvane::Ref<corvane::Texture> load(const std::vector<uint8_t>& bytes,
+                                        const std::string& source);
 };
 
 } // namespace orvo

@@ -98,7 +98,8 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
         const bool stored = storedType != 0;
         const bool normalised = stored && storedType != GL_FLOAT && storedType != GL_HALF_FLOAT &&
                                 storedType != GL_DOUBLE;
-        glVertexAttribPointer(location, stored ? records[i].componentCount : attribute->componentCount,
+        glVertexAttribPointer(location,
+                              stored ? records[i].componentCount : attribute->componentCount,
                               stored ? storedType : attribute->componentType,
                               normalised ? GL_TRUE : GL_FALSE, vertexBuffer_->stride(),
                               reinterpret_cast<const void*>(offset));

@@ -224,10 +224,11 @@ uint64_t compressedChainSize(TextureFormat format, int32_t width, int32_t height
 {
     const GLenum internalFormat = formatInfo(format).internalFormat;
     uint64_t total = 0;
-    forEachLevel(width, height, levelCount > 0 ? levelCount : 1, [&](int32_t, int32_t w, int32_t h) {
-        total += compressedLevelSize(internalFormat, w, h);
-        return true;
-    });
+    forEachLevel(width, height, levelCount > 0 ? levelCount : 1,
+                 [&](int32_t, int32_t w, int32_t h) {
+                     total += compressedLevelSize(internalFormat, w, h);
+                     return true;
+                 });
     return total;
 }
 

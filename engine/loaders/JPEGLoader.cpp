@@ -146,15 +146,16 @@ bool decode(JpegDecode& d)
     jpeg_start_decompress(&cinfo);
 
     DecodedImage& image = *d.image;
-    const size_t rowBytes = static_cast<size_t>(cinfo.output_width) *
-                            static_cast<size_t>(cinfo.output_components);
+    const size_t rowBytes =
+        static_cast<size_t>(cinfo.output_width) * static_cast<size_t>(cinfo.output_components);
     image.width = static_cast<int32_t>(cinfo.output_width);
     image.height = static_cast<int32_t>(cinfo.output_height);
     image.format = grey ? TextureFormat::Luminance : TextureFormat::RGB;
     image.pixels.assign(rowBytes * cinfo.output_height, 0);
     // Scanline s goes to row height - 1 - s: bottom row first.
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.pixels.data() + (cinfo.output_height - 1 - cinfo.output_scanline) * rowBytes;
+        JSAMPROW row =
+            image.pixels.data() + (cinfo.output_height - 1 - cinfo.output_scanline) * rowBytes;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
             fail(d, "libjpeg stopped before the last scanline");
             jpeg_destroy_decompress(&cinfo);

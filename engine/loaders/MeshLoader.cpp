@@ -109,7 +109,8 @@ private:
         if (std::strcmp(tag, "RMSH") != 0)
             return fail("not a mesh file (no \"RMSH\" tag)");
         if (version != kChunkVersion)
-            return fail("file version " + hex(version) + ", only " + hex(kChunkVersion) + " is read");
+            return fail("file version " + hex(version) + ", only " + hex(kChunkVersion) +
+                        " is read");
         return true;
     }
 

@@ -40,9 +40,11 @@ protected:
         for (const std::string& name : names) {
             if (endsWith(name, ".png")) {
                 if (name == "gradient.png")
-                    writeFile(dir.file(name), encodePng(pngImage(256, 1, PNG_COLOR_TYPE_RGB, 8, Bytes(768, 99))));
+                    writeFile(dir.file(name),
+                              encodePng(pngImage(256, 1, PNG_COLOR_TYPE_RGB, 8, Bytes(768, 99))));
                 else
-                    writeFile(dir.file(name), encodePng(pngImage(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(64, 200))));
+                    writeFile(dir.file(name), encodePng(pngImage(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8,
+                                                                 Bytes(64, 200))));
             } else if (endsWith(name, ".jpg")) {
                 writeFile(dir.file(name), encodeJpeg(4, 4, 3, Bytes(48, 120)));
             } else {
@@ -75,7 +77,8 @@ TEST(ContentCatalogue, NamesTheDemosTexturesAndModelsOnce)
 {
     EXPECT_EQ(kTextureCatalogue.size(), 66u);
     EXPECT_EQ(kModelCatalogue.size(), 13u);
-    EXPECT_EQ(std::set<std::string>(kTextureCatalogue.begin(), kTextureCatalogue.end()).size(), 66u);
+    EXPECT_EQ(std::set<std::string>(kTextureCatalogue.begin(), kTextureCatalogue.end()).size(),
+              66u);
     EXPECT_EQ(kTextureCatalogue.front(), "white.png");
     EXPECT_EQ(kTextureCatalogue.back(), "NightPath_256_cubemap.dds");
     EXPECT_EQ(kModelCatalogue.front(), "metal_cube-1.rmsh");
@@ -101,14 +104,16 @@ TEST_F(ContentCatalogueTest, LoadsEveryTextureWithTheCatalogueSampling)
             EXPECT_EQ(p.wrapS, TextureWrap::ClampToEdge);
             continue;
         }
-        const TextureWrap wrap = name == "grass_strands.png" ? TextureWrap::Clamp : TextureWrap::Repeat;
+        const TextureWrap wrap =
+            name == "grass_strands.png" ? TextureWrap::Clamp : TextureWrap::Repeat;
         EXPECT_EQ(p.magFilter, TextureFilter::Linear);
         EXPECT_EQ(p.minFilter, TextureFilter::LinearMipmapLinear);
         EXPECT_EQ(p.wrapS, wrap);
         EXPECT_EQ(p.wrapT, wrap);
         EXPECT_EQ(p.wrapR, TextureWrap::Repeat);
         EXPECT_EQ(parameter(*t, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
-        EXPECT_EQ(parameter(*t, GL_TEXTURE_WRAP_T), wrap == TextureWrap::Clamp ? GL_CLAMP : GL_REPEAT);
+        EXPECT_EQ(parameter(*t, GL_TEXTURE_WRAP_T),
+                  wrap == TextureWrap::Clamp ? GL_CLAMP : GL_REPEAT);
         // Mipmaps exist down to one texel, so the texture is complete.
         const int lastLevel = name == "gradient.png" ? 8 : 2;
         GLint width = 0;
@@ -118,6 +123,24 @@ TEST_F(ContentCatalogueTest, LoadsEveryTextureWithTheCatalogueSampling)
         EXPECT_EQ(width, 1);
     }
     EXPECT_EQ(textures.findAs<Texture>("gradient.png")->kind(), TextureKind::Texture1D);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The textures the build generates, read back by the demo's own loaders.
+TEST_F(ContentCatalogueTest, LoadsTheGeneratedTextures)
+{
+    std::string error;
+    ASSERT_TRUE(loadTextureCatalogue(std::string(ORVO_BIN_DIR) + "/" + kTextureDirectory,
+                                     kTextureCatalogue, &error))
+        << error;
+    ResourceRegistry& textures = ResourceRegistry::instance(Registry::Textures);
+    EXPECT_EQ(textures.size(), kTextureCatalogue.size());
+    for (const char* cube : {"cubelight_cube.dds", "NightPath_256_cubemap.dds"}) {
+        Ref<TextureCube> t = textures.findAs<TextureCube>(cube);
+        ASSERT_TRUE(t) << cube;
+        EXPECT_EQ(t->samplerParams().minFilter, TextureFilter::LinearMipmapLinear) << cube;
+    }
+    EXPECT_EQ(textures.findAs<TextureCube>("NightPath_256_cubemap.dds")->width(), 256);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

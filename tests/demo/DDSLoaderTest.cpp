@@ -35,7 +35,8 @@ DdsFixture dds(const char* fourCC, uint32_t width, uint32_t height, uint32_t mip
     f.mipCount = mipCount;
     f.caps2 = caps2;
     const size_t block = std::string(fourCC) == "DXT1" ? 8 : 16;
-    f.data = numbered(faces * dxtChainBytes(width ? width : 1, height ? height : 1, mipCount, block));
+    f.data =
+        numbered(faces * dxtChainBytes(width ? width : 1, height ? height : 1, mipCount, block));
     return f;
 }
 
@@ -57,8 +58,8 @@ TEST(DDSParse, ReadsTheFormatFacesAndLevelsOfTheHeader)
         {"DXT5 with 9 levels", dds("DXT5", 256, 256, 9), TextureFormat::DXT5, 4, 256, 256, 9, 0,
          dxtChainBytes(256, 256, 9, 16)},
         {"zero sides read as 1", dds("DXT5", 0, 0, 1), TextureFormat::DXT5, 4, 1, 1, 1, 0, 16},
-        {"cube with six faces", dds("DXT1", 8, 8, 4, kCubeAllFaces, 6), TextureFormat::DXT1, 3, 8, 8,
-         4, 0x3F, 6 * dxtChainBytes(8, 8, 4, 8)},
+        {"cube with six faces", dds("DXT1", 8, 8, 4, kCubeAllFaces, 6), TextureFormat::DXT1, 3, 8,
+         8, 4, 0x3F, 6 * dxtChainBytes(8, 8, 4, 8)},
         {"cube with +X and -X", dds("DXT5", 4, 4, 1, 0x200 | 0x400 | 0x800, 2), TextureFormat::DXT5,
          4, 4, 4, 1, 0x03, 32},
         {"face flags without the cube bit: 2-D", dds("DXT5", 4, 4, 1, 0xFC00), TextureFormat::DXT5,
@@ -76,7 +77,8 @@ TEST(DDSParse, ReadsTheFormatFacesAndLevelsOfTheHeader)
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(image.mipCount, c.mipCount);
         EXPECT_EQ(image.faceMask, c.faceMask);
-        EXPECT_EQ(image.data, Bytes(file.begin() + 128, file.begin() + 128 + static_cast<long>(c.dataBytes)));
+        EXPECT_EQ(image.data,
+                  Bytes(file.begin() + 128, file.begin() + 128 + static_cast<long>(c.dataBytes)));
     }
 }
 
@@ -97,9 +99,22 @@ TEST(DDSParse, RefusesWhatItCannotUpload)
         const char* mentions;
     } cases[] = {
         {"empty", {}, "magic"},
-        {"another magic", [&] { Bytes b = makeDds(small); b[3] = '_'; return b; }(), "magic"},
-        {"cut inside the header", [&] { Bytes b = makeDds(small); b.resize(100); return b; }(), "header"},
-        {"header size 0", withHeader(small, [](DdsFixture& f) { f.headerSize = 0; }), "header size 0"},
+        {"another magic",
+         [&] {
+             Bytes b = makeDds(small);
+             b[3] = '_';
+             return b;
+         }(),
+         "magic"},
+        {"cut inside the header",
+         [&] {
+             Bytes b = makeDds(small);
+             b.resize(100);
+             return b;
+         }(),
+         "header"},
+        {"header size 0", withHeader(small, [](DdsFixture& f) { f.headerSize = 0; }),
+         "header size 0"},
         {"DXT2", makeDds(dds("DXT2", 4, 4, 1)), "\"DXT2\" is not supported"},
         {"ATI2", makeDds(dds("ATI2", 4, 4, 1)), "\"ATI2\""},
         {"no FourCC", withHeader(small, [](DdsFixture& f) { f.fourCC[0] = 0; }), "not supported"},
@@ -111,7 +126,8 @@ TEST(DDSParse, RefusesWhatItCannotUpload)
         {"an absurd level count", withHeader(small, [](DdsFixture& f) { f.mipCount = 0xFFFFFFFF; }),
          "only 3"},
         {"too wide", withHeader(small, [](DdsFixture& f) { f.width = 16385; }), "larger than"},
-        {"too high", withHeader(small, [](DdsFixture& f) { f.height = 0x80000000; }), "larger than"},
+        {"too high", withHeader(small, [](DdsFixture& f) { f.height = 0x80000000; }),
+         "larger than"},
         {"cube faces not square", makeDds(dds("DXT5", 8, 4, 1, kCubeAllFaces, 6)), "not square"},
     };
     for (const Case& c : cases) {

@@ -68,10 +68,12 @@ TEST(PNGDecode, FormatFollowsTheColourTypeAfterExpansionBottomRowFirst)
         TextureFormat format;
         Bytes pixels; // bottom row first
     };
-    PngFixture rgb = pngImage(2, 2, PNG_COLOR_TYPE_RGB, 8, rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
-    PngFixture rgba16 = pngImage(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16,
-                      rows({{0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4},
-                            {0x80, 0x7F, 0x01, 0xFF, 0xFE, 0x01, 0x00, 0x00, 9, 9, 8, 8, 7, 7, 6, 6}}));
+    PngFixture rgb =
+        pngImage(2, 2, PNG_COLOR_TYPE_RGB, 8, rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}));
+    PngFixture rgba16 =
+        pngImage(2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 16,
+                 rows({{0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4},
+                       {0x80, 0x7F, 0x01, 0xFF, 0xFE, 0x01, 0x00, 0x00, 9, 9, 8, 8, 7, 7, 6, 6}}));
     PngFixture paletted = pngImage(2, 2, PNG_COLOR_TYPE_PALETTE, 8, rows({{0, 1}, {2, 0}}));
     paletted.paletteRGB = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     PngFixture palettedAlpha = pngImage(2, 2, PNG_COLOR_TYPE_PALETTE, 4, rows({{0x01}, {0x20}}));
@@ -81,18 +83,28 @@ TEST(PNGDecode, FormatFollowsTheColourTypeAfterExpansionBottomRowFirst)
     PngFixture grey1 = pngImage(4, 2, PNG_COLOR_TYPE_GRAY, 1, rows({{0xA0}, {0x50}}));
     PngFixture greyKey = pngImage(2, 2, PNG_COLOR_TYPE_GRAY, 8, rows({{7, 100}, {7, 255}}));
     greyKey.transparentGrey = 7;
-    PngFixture greyAlpha = pngImage(2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, rows({{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    PngFixture greyAlpha =
+        pngImage(2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, rows({{1, 2, 3, 4}, {5, 6, 7, 8}}));
 
     const Case cases[] = {
         {"RGB", rgb, TextureFormat::RGB, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
-        {"16-bit RGBA, cut to the high bytes", rgba16, TextureFormat::RGBA,
+        {"16-bit RGBA, cut to the high bytes",
+         rgba16,
+         TextureFormat::RGBA,
          {0x80, 0x01, 0xFE, 0x00, 9, 8, 7, 6, 0xAB, 0x12, 0x56, 0xFF, 0, 0, 0, 0}},
-        {"paletted", paletted, TextureFormat::RGB, {70, 80, 90, 10, 20, 30, 10, 20, 30, 40, 50, 60}},
-        {"4-bit paletted with transparency", palettedAlpha, TextureFormat::RGBA,
+        {"paletted",
+         paletted,
+         TextureFormat::RGB,
+         {70, 80, 90, 10, 20, 30, 10, 20, 30, 40, 50, 60}},
+        {"4-bit paletted with transparency",
+         palettedAlpha,
+         TextureFormat::RGBA,
          {70, 80, 90, 255, 10, 20, 30, 0, 10, 20, 30, 0, 40, 50, 60, 128}},
         {"grey", grey, TextureFormat::Luminance, {200, 255, 0, 100}},
         {"1-bit grey", grey1, TextureFormat::Luminance, {0, 255, 0, 255, 255, 0, 255, 0}},
-        {"grey with a transparent value", greyKey, TextureFormat::LuminanceAlpha,
+        {"grey with a transparent value",
+         greyKey,
+         TextureFormat::LuminanceAlpha,
          {7, 0, 255, 255, 7, 0, 100, 255}},
         {"grey with alpha", greyAlpha, TextureFormat::LuminanceAlpha, {5, 6, 7, 8, 1, 2, 3, 4}},
     };
@@ -141,8 +153,8 @@ TEST(PNGDecode, RefusesDamagedAndOversizedFiles)
         {"not a PNG", Bytes(64, 'x'), "signature"},
         {"the signature only", Bytes(good.begin(), good.begin() + 8), "ends early"},
         {"cut inside the header", Bytes(good.begin(), good.begin() + 20), "ends early"},
-        {"cut inside the pixels", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
-         "ends early"},
+        {"cut inside the pixels",
+         Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), "ends early"},
         {"corrupt image data", badChecksum, "IDAT"},
         {"too many pixels", huge, "supported size"},
         {"too wide", wide, "supported size"},
@@ -186,8 +198,9 @@ TEST(JPEGDecode, GreyBecomesLuminanceAndColourRGBBottomRowFirst)
         const size_t rowBytes = 16 * static_cast<size_t>(c.components);
         const Bytes expected = flipRows(c.pixels, rowBytes);
         for (size_t i = 0; i < expected.size(); ++i) {
-            if (i / rowBytes < 5 || i / rowBytes > 10)
-                ASSERT_NEAR(image.pixels[i], expected[i], 4) << "byte " << i;
+            if (i / rowBytes >= 5 && i / rowBytes <= 10)
+                continue;
+            ASSERT_NEAR(image.pixels[i], expected[i], 4) << "byte " << i;
         }
         EXPECT_TRUE(image.warning.empty()) << image.warning;
     }
@@ -342,7 +355,8 @@ TEST_F(ImageLoaderTest, AFailedLoadMakesNoTextureAndPrintsOneLineNamingTheFile)
         EXPECT_EQ(log->count("glGenTextures"), 0);
         EXPECT_EQ(printed, "orvo: " + c.loader->lastError() + "\n");
         EXPECT_EQ(c.loader->lastError().rfind(c.path + ": ", 0), 0u) << c.loader->lastError();
-        EXPECT_NE(c.loader->lastError().find(c.mentions), std::string::npos) << c.loader->lastError();
+        EXPECT_NE(c.loader->lastError().find(c.mentions), std::string::npos)
+            << c.loader->lastError();
     }
     // A later success clears the error.
     writeFile(dir.file("good.png"), encodePng(pngImage(1, 2, PNG_COLOR_TYPE_GRAY, 8, {1, 2})));
@@ -359,9 +373,10 @@ TEST(ImageLoaders, AcceptTheirExtensions)
         const char* name;
         bool accepted;
     } cases[] = {
-        {png, "a.png", true},  {png, "A.PNG", true},   {png, "a.Png", false}, {png, ".png", true},
-        {png, "png", false},   {jpeg, "a.jpg", true},  {jpeg, "a.jpeg", true}, {jpeg, "a.jif", true},
-        {jpeg, "a.jfif", true}, {jpeg, "a.JPG", false}, {jpeg, "a.png.jpg", true},
+        {png, "a.png", true},   {png, "A.PNG", true},      {png, "a.Png", false},
+        {png, ".png", true},    {png, "png", false},       {jpeg, "a.jpg", true},
+        {jpeg, "a.jpeg", true}, {jpeg, "a.jif", true},     {jpeg, "a.jfif", true},
+        {jpeg, "a.JPG", false}, {jpeg, "a.png.jpg", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.loader.accepts(c.name), c.accepted) << c.name;

@@ -56,20 +56,24 @@ TEST(RmshParse, StrideAndAttributeRecordsFollowTheVertexFlags)
         int32_t stride;
         std::vector<Record> records;
     } cases[] = {
-        {0x0B, 32,
+        {0x0B,
+         32,
          {{VertexSemantic::Position, 0, 3, GL_FLOAT},
           {VertexSemantic::Normal, 12, 3, GL_FLOAT},
           {VertexSemantic::TexCoord, 24, 2, GL_FLOAT}}},
         {0x01, 12, {{VertexSemantic::Position, 0, 3, GL_FLOAT}}},
         {0xFFFFFFE1, 12, {{VertexSemantic::Position, 0, 3, GL_FLOAT}}}, // high bits ignored
-        {0x1F, 52,
+        {0x1F,
+         52,
          {{VertexSemantic::Position, 0, 3, GL_FLOAT},
           {VertexSemantic::Normal, 12, 3, GL_FLOAT},
           {VertexSemantic::Tangent, 24, 4, GL_FLOAT},
           {VertexSemantic::TexCoord, 40, 2, GL_FLOAT},
           {VertexSemantic::Color, 48, 4, GL_UNSIGNED_BYTE}}},
-        {0x14, 20,
-         {{VertexSemantic::Tangent, 0, 4, GL_FLOAT}, {VertexSemantic::Color, 16, 4, GL_UNSIGNED_BYTE}}},
+        {0x14,
+         20,
+         {{VertexSemantic::Tangent, 0, 4, GL_FLOAT},
+          {VertexSemantic::Color, 16, 4, GL_UNSIGNED_BYTE}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -114,7 +118,8 @@ TEST(RmshParse, RefusesDamagedFilesBeforeAllocating)
         {"index chunk tag", with([](RmshFixture& f) { f.tags[2] = "IDX_"; }), "IDX "},
         {"index chunk version", with([](RmshFixture& f) { f.versions[2] = 0x0001; }), "0x0001"},
         {"bin chunk tag", with([](RmshFixture& f) { f.tags[3] = "BINS"; }), "IBIN"},
-        {"bin chunk version 0x0100", with([](RmshFixture& f) { f.versions[3] = 0x0100; }), "0x0100"},
+        {"bin chunk version 0x0100", with([](RmshFixture& f) { f.versions[3] = 0x0100; }),
+         "0x0100"},
         {"vertex count beyond the file", patched(16, 0xFFFFFFFF), "vertices"},
         {"index count beyond the file", patched(indexHeader + 8, 0x40000000), "indices"},
         {"bin count beyond the file", patched(binHeader + 6, 0xFFFFFFFF), "bins"},
@@ -124,7 +129,8 @@ TEST(RmshParse, RefusesDamagedFilesBeforeAllocating)
         {"bin past the last index", with([](RmshFixture& f) { f.bins[1].count = 4; }), "bin 1"},
         {"bin starting past the indices",
          with([](RmshFixture& f) { f.bins[0] = {0xFFFFFFFF, 0, 2, 0, 3, 4}; }), "bin 0"},
-        {"bin past the last vertex", with([](RmshFixture& f) { f.bins[1].maxVertex = 4; }), "bin 1"},
+        {"bin past the last vertex", with([](RmshFixture& f) { f.bins[1].maxVertex = 4; }),
+         "bin 1"},
         {"bin with minVertex above maxVertex",
          with([](RmshFixture& f) { f.bins[0].minVertex = 3; }), "bin 0"},
         {"index outside its bin's vertex range",

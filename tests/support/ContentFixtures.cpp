@@ -73,8 +73,7 @@ std::vector<uint8_t> encodePng(const PngFixture& f)
     }
     png_set_write_fn(png, &out, appendPng, flushPng);
     png_set_IHDR(png, info, static_cast<png_uint_32>(f.width), static_cast<png_uint_32>(f.height),
-                 f.bitDepth, f.colorType,
-                 f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 f.bitDepth, f.colorType, f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < f.paletteRGB.size(); i += 3)
@@ -168,9 +167,9 @@ std::vector<uint8_t> makeDds(const DdsFixture& f)
     putU32(out, 32);           // 76 pixel format size
     putU32(out, 0x4);          // 80 pixel format flags: FourCC
     putBytes(out, f.fourCC, 4);
-    out.resize(108, 0);        // bit count and masks
-    putU32(out, 0x1000);       // 108 caps
-    putU32(out, f.caps2);      // 112
+    out.resize(108, 0);   // bit count and masks
+    putU32(out, 0x1000);  // 108 caps
+    putU32(out, f.caps2); // 112
     out.resize(128, 0);
     out.insert(out.end(), f.data.begin(), f.data.end());
     return out;
@@ -247,12 +246,14 @@ RmshFixture quadRmsh(uint32_t flags, uint16_t indexSize)
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
 TempDir::TempDir(const std::string& name)
-    : path_(std::filesystem::temp_directory_path() / ("orvo_" + name + "_" + std::to_string(getpid())))
+    : path_(std::filesystem::temp_directory_path() /
+            ("orvo_" + name + "_" + std::to_string(getpid())))
 {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

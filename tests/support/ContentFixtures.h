@@ -19,7 +19,7 @@ struct PngFixture {
     // Top row first, each row packed as libpng takes it for the colour type
     // and bit depth (16-bit samples big-endian).
     std::vector<uint8_t> rows;
-    std::vector<uint8_t> paletteRGB; // 3 bytes per entry
+    std::vector<uint8_t> paletteRGB;   // 3 bytes per entry
     std::vector<uint8_t> paletteAlpha; // tRNS of a paletted image
     int transparentGrey = -1;          // tRNS of a grey image
     bool interlaced = false;
