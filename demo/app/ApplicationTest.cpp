@@ -1,6 +1,8 @@
 #include "app/ApplicationTest.h"
 
+#include "app/ContentCatalogue.h"
 #include "app/KeyCodes.h"
+#include "app/LoadingScreen.h"
 #include "dialog/SetupDialog.h"
 #include "effects/Overlay.h"
 #include "loaders/ResourceRegistry.h"
@@ -62,7 +64,9 @@ bool ApplicationTest::load()
     audio::start();
     soundDevice->initialised = true;
 
+    // Capture mode renders offline: no loading tune, no loading picture.
     Ref<Song> tune;
+    LoadingScreen loadingScreen;
     if (!capturing) {
         tune = Song::open(kLoadingTunePath);
         if (tune) {
@@ -73,6 +77,10 @@ bool ApplicationTest::load()
             audio::channelPlay(tune->channel, true);
         } else {
             std::fprintf(stderr, "orvo: no loading tune (%s: %s)\n", kLoadingTunePath, audio::lastError().c_str());
+        }
+        if (loadingScreen.load(kLoadingPicturePath)) {
+            loadingScreen.draw();
+            present();
         }
     }
 
@@ -86,13 +94,14 @@ bool ApplicationTest::load()
     soundtrack->beat = 0.0f;
 
     device = makeRef<Device>();
-    // GL starts from the shell's baseline (blend function one, one), which
-    // is what the device's cache takes it to be.
-    restoreBaseline();
+    // The device's cache takes the blend function to be one, one.
+    glBlendFunc(GL_ONE, GL_ONE);
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::instance(r);
     Perlin::create();
 
+    if (!loadContent())
+        return false;
     if (!buildTimeline()) {
         reportFailure("cannot build the timeline");
         return false;
@@ -107,6 +116,8 @@ bool ApplicationTest::load()
         audio::channelStop(tune->channel);
         tune.reset();
     }
+    loadingScreen.fadeOut([this] { present(); });
+    loadingScreen.release();
 
     if (capturing) {
         float to = options_.toBeat ? *options_.toBeat : Timeline::instance().lastEnd();
@@ -126,6 +137,16 @@ bool ApplicationTest::load()
         uint64_t bytes = audio::channelSeconds2Bytes(soundtrack->channel, seconds);
         uint64_t length = audio::channelGetLength(soundtrack->channel);
         audio::channelSetPosition(soundtrack->channel, bytes < length ? bytes : length);
+    }
+    return true;
+}
+
+bool ApplicationTest::loadContent()
+{
+    std::string error;
+    if (!loadTextureCatalogue(&error)) {
+        reportFailure("cannot load the textures: " + error);
+        return false;
     }
     return true;
 }

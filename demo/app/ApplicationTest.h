@@ -36,10 +36,14 @@ public:
     static constexpr const char* kLoadingTunePath = "content/LoadingBar.mp3";
     static constexpr const char* kSoundtrackPath = "content/Orvo_final.mp3";
     static constexpr const char* kDialogPicturePath = "content/dialog.png";
+    static constexpr const char* kLoadingPicturePath = "content/loading.jpg";
     static constexpr int32_t kSoundtrackBeatsPerMinute = 140;
     static constexpr float kSoundtrackBeatsPerMillisecond = 0.0023333333f;
 
 protected:
+    // Fills the registries: render targets, framebuffers, programs, the
+    // texture and model catalogues. A failure has been reported.
+    virtual bool loadContent();
     // Constructs the parts and puts them on the timeline.
     virtual bool buildTimeline();
 

@@ -92,6 +92,7 @@ public:
     using ApplicationTest::ApplicationTest;
 
 protected:
+    bool loadContent() override { return true; } // the test parts need none
     bool buildTimeline() override
     {
         Timeline& tl = Timeline::instance();
