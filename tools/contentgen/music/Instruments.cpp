@@ -108,7 +108,7 @@ SubtractivePatch leadPatch()
     p.vibratoCents = 14.0f;
     p.vibratoDelay = 0.25f;
     p.drive = 0.15f;
-    p.level = 0.17f;
+    p.level = 0.21f;
     return p;
 }
 
@@ -150,7 +150,7 @@ SubtractivePatch buzzPatch()
     p.drive = 0.8f;
     p.glideFromSemis = -1.0f;
     p.glideTime = 0.03f;
-    p.level = 0.42f;
+    p.level = 0.36f;
     return p;
 }
 
@@ -161,7 +161,7 @@ Channel makeChannel(Part part)
     Channel c;
     switch (part) {
     case Part::Kick:
-        c = drum(DrumKind::Kick, 0.42f, 0.4f, 0.95f);
+        c = drum(DrumKind::Kick, 0.42f, 0.4f, 0.85f);
         c.key = true;
         c.rhythm = true;
         c.plateSend = 0.02f;
@@ -172,17 +172,17 @@ Channel makeChannel(Part part)
         c.plateSend = 0.3f;
         break;
     case Part::Clap:
-        c = drum(DrumKind::Clap, 0.22f, 0.5f, 1.2f);
+        c = drum(DrumKind::Clap, 0.22f, 0.5f, 0.55f);
         c.rhythm = true;
         c.plateSend = 0.35f;
         break;
     case Part::ClosedHat:
-        c = drum(DrumKind::ClosedHat, 0.2f, 0.5f, 1.5f);
+        c = drum(DrumKind::ClosedHat, 0.2f, 0.5f, 0.7f);
         c.rhythm = true;
         c.plateSend = 0.05f;
         break;
     case Part::OpenHat:
-        c = drum(DrumKind::OpenHat, 0.32f, 0.5f, 1.0f);
+        c = drum(DrumKind::OpenHat, 0.32f, 0.5f, 0.45f);
         c.rhythm = true;
         c.plateSend = 0.08f;
         break;
@@ -201,7 +201,7 @@ Channel makeChannel(Part part)
         c.delaySend = 0.12f;
         break;
     case Part::Impact:
-        c = drum(DrumKind::Impact, 1.8f, 0.5f, 0.5f);
+        c = drum(DrumKind::Impact, 1.8f, 0.5f, 0.3f);
         c.hallSend = 0.3f;
         break;
     case Part::Riser:

@@ -2,6 +2,7 @@
 
 #include "music/Instruments.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,14 @@ synth::StereoTrack renderScore(const Score& score, int loops, const std::functio
             for (size_t s = 0; s < score.sections().size(); ++s)
                 std::fprintf(stderr, " %8.1f", mixer.channelLevelDb(s, p));
             std::fprintf(stderr, "\n");
+        }
+        // Where the loudest peaks are (the limiter works hardest there).
+        for (int second = 0; second < static_cast<int>(track.frames() / synth::kSampleRate); ++second) {
+            float peak = 0.0f;
+            for (size_t i = second * synth::kSampleRate; i < (second + 1) * size_t(synth::kSampleRate); ++i)
+                peak = std::max({peak, std::fabs(track.left[i]), std::fabs(track.right[i])});
+            if (peak > 1.2f)
+                std::fprintf(stderr, "peak %.2f in second %d (beat %.0f)\n", peak, second, second * 7.0 / 3.0);
         }
     }
     if (loops > 1) {

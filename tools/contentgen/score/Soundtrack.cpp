@@ -135,10 +135,10 @@ void cylinderWorld(Writer& w)
         w.pattern(Part::Kick, from, to, kFour, 1.0f, 29.0f);
         w.pattern(Part::Clap, from, to, kBackbeat, 0.85f);
         w.pattern(Part::ClosedHat, from, to, kHat16, 0.8f);
-        w.pattern(Part::OpenHat, from, to, kOpenOff, 0.65f);
-        w.bass(Part::Bass, from, to, kRolling, 0.95f);
-        w.arp(Part::Arp, from, to, 0.75f);
+        w.bass(Part::Bass, from, to, kRolling, 0.9f);
+        w.arp(Part::Arp, from, to, 0.65f);
     }
+    w.pattern(Part::OpenHat, 168, 190, kOpenOff, 0.6f);
     // Offbeat stabs at the end of every four-bar phrase.
     for (double b = 128; b < 192; b += 16)
         if (b != 144)
@@ -173,7 +173,7 @@ void maskiner(Writer& w)
 
     static const float kHammerNotes[5] = {50.0f, 53.0f, 57.0f, 55.0f, 62.0f};
     int strike = 0;
-    for (double bar = 192; bar < 252; bar += 4) {
+    for (double bar = 192; bar < 248; bar += 4) {
         for (double off : {0.0, 1.5, 3.0}) {
             int hammer = strike++ % 5;
             w.hit(Part::Metal, bar + off, off == 0.0 ? 1.0f : 0.8f, kHammerNotes[hammer], 0.25, hammer);
@@ -336,7 +336,8 @@ void cubeStormer(Writer& w)
             crash(w, b, 0.75f, "phrase");
     w.pattern(Part::Kick, 448, 558, kFour, 1.0f, 29.0f);
     w.pattern(Part::Clap, 448, 558, kBackbeat, 0.95f);
-    w.pattern(Part::Snare, 448, 558, kBackbeat, 0.5f, 52.0f);
+    w.pattern(Part::Snare, 448, 558, kBackbeat, 0.7f, 52.0f);
+    w.pad(Part::Choir, 448, 560, 0.6f, 62, false);
     w.pattern(Part::ClosedHat, 448, 558, kHat16Busy, 0.8f);
     w.pattern(Part::OpenHat, 448, 558, kOpenOff, 0.7f);
     w.bass(Part::Bass, 448, 558, kRolling, 1.0f);

@@ -35,82 +35,99 @@ struct Interpolator {
 };
 
 // Peak of one channel at and just after every sample, including the
-// inter-sample values of a 4x oversampled reconstruction.
+// inter-sample values of a 4x oversampled reconstruction. Works in chunks
+// so that the inner loops run over contiguous samples.
 void accumulatePeaks(const std::vector<float>& x, std::vector<float>& peak)
 {
     static const Interpolator interp;
     const size_t n = x.size();
-    auto at = [&](ptrdiff_t i) { return i < 0 || i >= static_cast<ptrdiff_t>(n) ? 0.0f : x[i]; };
-    for (size_t i = 0; i < n; ++i) {
-        float m = std::fabs(x[i]);
-        const ptrdiff_t base = static_cast<ptrdiff_t>(i) - (kTaps / 2 - 1);
-        if (base >= 0 && base + kTaps <= static_cast<ptrdiff_t>(n)) {
-            const float* s = &x[base];
-            for (int p = 0; p < kPhases; ++p) {
-                float y = 0.0f;
-                for (int k = 0; k < kTaps; ++k)
-                    y += interp.coef[p][k] * s[k];
-                m = std::max(m, std::fabs(y));
-            }
-        } else {
-            for (int p = 0; p < kPhases; ++p) {
-                float y = 0.0f;
-                for (int k = 0; k < kTaps; ++k)
-                    y += interp.coef[p][k] * at(base + k);
-                m = std::max(m, std::fabs(y));
-            }
+    constexpr size_t kChunk = 2048;
+    constexpr size_t kPad = kTaps;
+    // Each chunk with kPad samples of context on both sides (silence
+    // outside the track).
+    float buffer[kChunk + 2 * kPad];
+    float y[kChunk];
+    for (size_t start = 0; start < n; start += kChunk) {
+        const size_t m = std::min(kChunk, n - start);
+        for (size_t k = 0; k < m + 2 * kPad; ++k) {
+            ptrdiff_t at = static_cast<ptrdiff_t>(start + k) - static_cast<ptrdiff_t>(kPad);
+            buffer[k] = at >= 0 && at < static_cast<ptrdiff_t>(n) ? x[at] : 0.0f;
         }
-        peak[i] = std::max(peak[i], m);
+        float* __restrict pk = &peak[start];
+        const float* __restrict src = buffer + kPad;
+        for (size_t i = 0; i < m; ++i)
+            pk[i] = std::max(pk[i], std::fabs(src[i]));
+        for (int p = 0; p < kPhases; ++p) {
+            std::fill(y, y + m, 0.0f);
+            for (int k = 0; k < kTaps; ++k) {
+                const float c = interp.coef[p][k];
+                const float* __restrict in = src + k - (kTaps / 2 - 1);
+                for (size_t i = 0; i < m; ++i)
+                    y[i] += c * in[i];
+            }
+            for (size_t i = 0; i < m; ++i)
+                pk[i] = std::max(pk[i], std::fabs(y[i]));
+        }
     }
 }
 
-// Gain curve that keeps gain * peak <= ceiling everywhere: the required
-// gain, spread over a look-ahead window by a sliding minimum and a box
-// average (both centred, so the result never exceeds the requirement), then
-// released slowly.
-std::vector<float> limiterGain(const std::vector<float>& peak, float gain, float ceiling, float& deepest)
+// Limits in.left/right * gain into outL/outR so that gain * peak stays at
+// or below the ceiling everywhere: the required gain is spread over a
+// look-ahead window by a sliding minimum and a box average (both centred,
+// so the result never exceeds the requirement), then released slowly. One
+// streaming pass with small ring buffers. Returns the deepest gain.
+float applyLimiter(const StereoTrack& in, const std::vector<float>& peak, float gain, float ceiling,
+                   std::vector<float>& outL, std::vector<float>& outR)
 {
-    const size_t n = peak.size();
-    const int w = 96;           // half window: about 2 ms of look-ahead
+    const ptrdiff_t n = static_cast<ptrdiff_t>(peak.size());
+    const ptrdiff_t w = 96; // half window: about 2 ms of look-ahead
+    const size_t width = 2 * w + 1;
     const float release = 1.0f - std::exp(-1.0f / (0.12f * 44100.0f));
-    std::vector<float> req(n), minimum(n), out(n);
-    for (size_t i = 0; i < n; ++i) {
-        float p = peak[i] * gain;
-        req[i] = p > ceiling ? ceiling / p : 1.0f;
-    }
-    // Sliding minimum over [i - w, i + w] with a monotonic queue.
-    std::vector<size_t> queue(n + 1);
-    size_t head = 0, tail = 0;
-    for (size_t j = 0; j < n + w; ++j) {
-        if (j < n) {
-            while (tail > head && req[queue[tail - 1]] >= req[j])
-                --tail;
-            queue[tail++] = j;
+    auto required = [&](ptrdiff_t j) {
+        if (j < 0 || j >= n)
+            return 1.0f;
+        float p = peak[j] * gain;
+        return p > ceiling ? ceiling / p : 1.0f;
+    };
+    // Monotonic queue of (index, value) for the sliding minimum.
+    std::vector<ptrdiff_t> qIndex(width + 1);
+    std::vector<float> qValue(width + 1);
+    size_t head = 0, count = 0;
+    const size_t cap = width + 1;
+    // Minima of the last `width` centres, for the box average.
+    std::vector<float> minima(width, 1.0f);
+    size_t ringPos = 0;
+    double sum = static_cast<double>(width);
+    const double scale = 1.0 / width;
+    float env = 1.0f, deepest = 1.0f;
+    for (ptrdiff_t j = -2 * w; j < n + 2 * w; ++j) {
+        float v = required(j);
+        while (count > 0 && qValue[(head + count - 1) % cap] >= v)
+            --count;
+        qIndex[(head + count) % cap] = j;
+        qValue[(head + count) % cap] = v;
+        ++count;
+        while (qIndex[head] < j - 2 * w) {
+            head = (head + 1) % cap;
+            --count;
         }
-        if (j >= static_cast<size_t>(w)) {
-            size_t i = j - w;
-            while (queue[head] + w < i)
-                ++head;
-            minimum[i] = req[queue[head]];
-        }
-    }
-    // Centred box average of the minimum.
-    double sum = 0.0;
-    const int width = 2 * w + 1;
-    auto mAt = [&](ptrdiff_t i) { return i < 0 || i >= static_cast<ptrdiff_t>(n) ? 1.0 : static_cast<double>(minimum[i]); };
-    for (int k = -w; k <= w; ++k)
-        sum += mAt(k);
-    deepest = 1.0f;
-    float env = 1.0f;
-    for (size_t i = 0; i < n; ++i) {
-        float box = static_cast<float>(sum / width);
-        sum += mAt(static_cast<ptrdiff_t>(i) + w + 1) - mAt(static_cast<ptrdiff_t>(i) - w);
+        // Centre j - w is complete: its window [j - 2w, j] has been seen.
+        float m = qValue[head];
+        sum += static_cast<double>(m) - minima[ringPos];
+        minima[ringPos] = m;
+        ringPos = ringPos + 1 == width ? 0 : ringPos + 1;
+        // Output j - 2w averages the centres [j - 3w, j - w].
+        ptrdiff_t i = j - 2 * w;
+        if (i < 0)
+            continue;
+        float box = static_cast<float>(sum * scale);
         env = std::min(box, env + (1.0f - env) * release);
-        env = std::min(env, req[i]); // guards against rounding in the running sum
-        out[i] = env;
+        env = std::min(env, required(i)); // guards against rounding in the running sum
         deepest = std::min(deepest, env);
+        outL[i] = in.left[i] * gain * env;
+        outR[i] = in.right[i] * gain * env;
     }
-    return out;
+    return deepest;
 }
 
 } // namespace
@@ -149,22 +166,24 @@ MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb
     accumulatePeaks(track.right, peak);
     const float ceiling = static_cast<float>(std::pow(10.0, ceilingDb / 20.0));
 
-    // The limiter takes off a little loudness: correct the gain and redo.
+    // The limiter takes off some loudness: correct the gain and redo, with
+    // the slope of loudness over gain taken from the passes so far.
     double gainDb = targetLufs - report.inputLufs;
-    std::vector<float> l(n), r(n), g;
+    double slope = 1.0, lastGainDb = 0.0, lastLufs = 0.0;
+    std::vector<float> l(n), r(n);
     float deepest = 1.0f;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 4; ++pass) {
         float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-        g = limiterGain(peak, gain, ceiling, deepest);
-        for (size_t i = 0; i < n; ++i) {
-            l[i] = track.left[i] * gain * g[i];
-            r[i] = track.right[i] * gain * g[i];
-        }
+        deepest = applyLimiter(track, peak, gain, ceiling, l, r);
         report.outputLufs = integratedLoudness(l.data(), r.data(), n);
         double error = targetLufs - report.outputLufs;
-        if (std::fabs(error) < 0.05)
+        if (std::fabs(error) < 0.1)
             break;
-        gainDb += error;
+        if (pass > 0 && gainDb != lastGainDb)
+            slope = std::clamp((report.outputLufs - lastLufs) / (gainDb - lastGainDb), 0.25, 1.0);
+        lastGainDb = gainDb;
+        lastLufs = report.outputLufs;
+        gainDb += error / slope;
     }
     report.gainDb = gainDb;
     report.limitedDb = 20.0 * std::log10(std::max(deepest, 1e-6f));

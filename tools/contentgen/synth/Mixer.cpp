@@ -219,19 +219,35 @@ StereoTrack Mixer::render(int64_t frames, const std::function<void(double)>& pro
             float* outR = ch.rhythm ? rhythmR : dryR;
             float dg = (g1 - g0) / n;
             float energy = 0.0f;
+            float sendL[kBlock], sendR[kBlock];
             for (int i = 0; i < n; ++i) {
                 float g = g0 + dg * (i + 1);
                 float xl = l[i] * g, xr = r[i] * g;
                 energy += 0.5f * (xl * xl + xr * xr);
-                float d = 1.0f - ch.duck * (1.0f - duckGain[i]);
-                outL[i] += xl * d;
-                outR[i] += xr * d;
-                delayIn[i] += (xl + xr) * 0.5f * ch.delaySend;
-                plateL[i] += xl * ch.plateSend;
-                plateR[i] += xr * ch.plateSend;
-                hallL[i] += xl * ch.hallSend;
-                hallR[i] += xr * ch.hallSend;
+                sendL[i] = xl;
+                sendR[i] = xr;
+                if (ch.duck > 0.0f) {
+                    float d = 1.0f - ch.duck * (1.0f - duckGain[i]);
+                    xl *= d;
+                    xr *= d;
+                }
+                outL[i] += xl;
+                outR[i] += xr;
             }
+            // Sends are taken before the ducking, so that tails stay smooth.
+            if (ch.delaySend > 0.0f)
+                for (int i = 0; i < n; ++i)
+                    delayIn[i] += (sendL[i] + sendR[i]) * 0.5f * ch.delaySend;
+            if (ch.plateSend > 0.0f)
+                for (int i = 0; i < n; ++i) {
+                    plateL[i] += sendL[i] * ch.plateSend;
+                    plateR[i] += sendR[i] * ch.plateSend;
+                }
+            if (ch.hallSend > 0.0f)
+                for (int i = 0; i < n; ++i) {
+                    hallL[i] += sendL[i] * ch.hallSend;
+                    hallR[i] += sendR[i] * ch.hallSend;
+                }
             if (metering)
                 meterSums_[segment * channelCount + c] += energy;
         }

@@ -322,8 +322,9 @@ public:
             }
             float e = t >= 0.022f ? tail_.next() : burst;
             ++age_;
-            float l = bpL_.bandpass(noise_.next()) * e * 2.2f;
-            float r = bpR_.bandpass(noise2_.next()) * e * 2.2f;
+            // Saturated: hand claps are dense, not spiky.
+            float l = softClip(bpL_.bandpass(noise_.next()) * e * 3.5f);
+            float r = softClip(bpR_.bandpass(noise2_.next()) * e * 3.5f);
             left[i] += l * gain_ * panL_;
             right[i] += r * gain_ * panR_;
             if (t > 0.03f && tail_.done())
@@ -378,8 +379,8 @@ public:
         for (int i = 0; i < n; ++i) {
             float e = env_.next();
             float m = bp_.bandpass(metal_.next()) * 1.5f;
-            float l = hp_.highpass(m + 0.5f * noise_.next()) * e;
-            float r = hp2_.highpass(m + 0.5f * noise2_.next()) * e;
+            float l = softClip(hp_.highpass(m + 0.5f * noise_.next()) * e * 2.0f);
+            float r = softClip(hp2_.highpass(m + 0.5f * noise2_.next()) * e * 2.0f);
             left[i] += l * gain_ * panL_;
             right[i] += r * gain_ * panR_;
             if (env_.done())
