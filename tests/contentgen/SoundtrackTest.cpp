@@ -183,8 +183,9 @@ TEST(Soundtrack, EnergyFollowsTheArcOfTheScenes)
     EXPECT_LT(level["Cathedral"], level["Flowers"] - 1.0);
     // The cube stormer is the loudest stretch.
     for (const auto& [scene, db] : level) {
-        if (scene != "Cube stormer")
+        if (scene != "Cube stormer") {
             EXPECT_GT(level["Cube stormer"], db) << scene;
+        }
     }
     // The intro grows: its first 32 beats (pad and arpeggio) are quieter
     // than the groove after the kick enters.

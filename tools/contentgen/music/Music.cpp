@@ -146,7 +146,9 @@ Rendered make(const Score& score, int loops, double targetLufs, const char* labe
     // Synthesis is most of the work; mastering and encoding share the rest.
     synth::StereoTrack track = renderScore(score, loops, [&](double f) { report(f, 0.0, 0.8); });
     result.synthSeconds = synthWatch.seconds();
-    result.master = synth::masterTrack(track, targetLufs, -2.0);
+    // The ceiling leaves room for the peaks that MP3 encoding adds (up to
+    // about a decibel), so that the decoded file stays below -1 dBTP.
+    result.master = synth::masterTrack(track, targetLufs, -2.5);
     report(1.0, 0.0, 0.85);
     result.levels = sectionLevels(score, track);
     std::vector<int16_t> pcm = synth::toPcm16(track);

@@ -38,6 +38,8 @@ Rendered makeSoundtrack(bool showProgress);
 Rendered makeLoadingTune(bool showProgress);
 
 // Module entry point: writes content/Orvo_final.mp3 and content/LoadingBar.mp3.
+// With CONTENTGEN_MUSIC_METERS set in the environment it also prints every
+// part's level per scene and the seconds with the highest peaks (for mixing).
 int run(const Context& context);
 
 } // namespace contentgen::music

@@ -135,7 +135,7 @@ void cylinderWorld(Writer& w)
         w.pattern(Part::Kick, from, to, kFour, 1.0f, 29.0f);
         w.pattern(Part::Clap, from, to, kBackbeat, 0.85f);
         w.pattern(Part::ClosedHat, from, to, kHat16, 0.8f);
-        w.bass(Part::Bass, from, to, kRolling, 0.9f);
+        w.bass(Part::Bass, from, to, kRolling, 0.8f);
         w.arp(Part::Arp, from, to, 0.65f);
     }
     w.pattern(Part::OpenHat, 168, 190, kOpenOff, 0.6f);
@@ -262,14 +262,14 @@ void cathedral(Writer& w)
     s.addPoint(Lane::DelayFeedback, 384, 0.35f);
     w.pad(Part::Choir, 336, 384, 0.8f, 55);
     w.pad(Part::Pad, 336, 384, 0.35f, 57, false);
-    w.bass(Part::Bass, 344, 384, "9---------------------------6---", 0.7f, 0, 0.25, 6.0);
+    w.bass(Part::Bass, 344, 384, "9---------------------------6---", 0.45f, 0, 0.25, 6.0);
     int chain = 0;
     for (double b : {344.0, 352.0, 360.0, 362.0, 366.0, 368.0}) {
         w.hit(Part::Metal, b, 0.8f, 38.0f, 0.25, chain++);
         s.addAccent(b, 0.6f, "chain released");
     }
     // Half time: kick on one, snare on three.
-    w.pattern(Part::Kick, 344, 376, "X---------6-----", 0.85f, 29.0f);
+    w.pattern(Part::Kick, 344, 376, "X---------6-----", 0.7f, 29.0f);
     w.pattern(Part::Snare, 344, 376, "--------X-------", 0.75f, 48.0f);
     w.pattern(Part::ClosedHat, 344, 376, "5-3-5-3-5-3-5-3-", 0.55f);
     w.arp(Part::Arp, 360, 384, 0.45f, 0.5);
@@ -386,7 +386,7 @@ void outro(Writer& w)
     w.bass(Part::Bass, 560, 576, kRolling, 0.85f);
     w.bass(Part::Bass, 576, 592, kOffbeat, 0.7f);
     w.arp(Part::Arp, 560, 592, 0.7f);
-    w.arp(Part::Arp, 592, 624, 0.5f, 0.5);
+    w.arp(Part::Arp, 592, 624, 0.4f, 0.5);
     w.melody(Part::Bell, 560, firstHalf(kTheme), 0.5f, 0);
     crash(w, 576, 0.6f, "phrase");
     int shape = 0;
@@ -399,10 +399,10 @@ void outro(Writer& w)
     w.hit(Part::Bell, 620, 0.5f, 69.0f, 2.0);
     s.addAccent(620, 0.4f, "shapes fold");
     // The last chord.
-    w.pad(Part::Pad, 624, 632, 0.9f, 57);
+    w.pad(Part::Pad, 624, 632, 0.7f, 57);
     w.pad(Part::Choir, 624, 632, 0.6f, 55, false);
     w.hit(Part::Bell, 624, 0.8f, 74.0f, 8.0);
-    w.hit(Part::Bass, 624, 0.8f, 38.0f, 8.0);
+    w.hit(Part::Bass, 624, 0.55f, 38.0f, 8.0);
     w.hit(Part::Impact, 624, 0.4f, 31.0f, 1.0);
     s.addAccent(624, 0.7f, "last chord");
 }

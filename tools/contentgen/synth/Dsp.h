@@ -85,7 +85,8 @@ enum class Wave : uint8_t { Saw, Square, Sine, Triangle };
 struct Oscillator {
     float phase = 0.0f;
 
-    float step(Wave wave, float dt)
+    // Inlined into per-waveform loops, where the switch folds away.
+    inline __attribute__((always_inline)) float step(Wave wave, float dt)
     {
         float t = phase;
         phase += dt;
@@ -210,6 +211,10 @@ public:
             break;
         case Stage::Decay:
             value_ = sustain_ + (value_ - sustain_) * decayCoef_;
+            if (sustain_ <= 0.0f && value_ < 1e-4f) { // a percussive note has died away
+                value_ = 0.0f;
+                stage_ = Stage::Idle;
+            }
             break;
         case Stage::Release:
             value_ *= releaseCoef_;

@@ -33,32 +33,49 @@ void PingPongDelay::process(const float* in, float* outL, float* outR, int n)
     }
 }
 
+namespace {
+
+unsigned powerOfTwoAbove(unsigned n)
+{
+    unsigned p = 1;
+    while (p <= n)
+        p <<= 1;
+    return p;
+}
+
+} // namespace
+
 void Reverb::setup(float size, float decaySeconds, float dampingHz, float preDelaySeconds)
 {
     static const int kLengths[kLines] = {1433, 1601, 1867, 2053, 2251, 2399, 2617, 2797};
     static const int kDiffusion[4] = {142, 107, 379, 277};
     for (int i = 0; i < kLines; ++i) {
-        lines_[i].buffer.assign(static_cast<size_t>(kLengths[i] * size) + 1, 0.0f);
-        lines_[i].pos = 0;
-        lines_[i].damp.setCutoff(dampingHz);
+        Line& line = lines_[i];
+        line.length = static_cast<unsigned>(kLengths[i] * size) + 1;
+        line.buffer.assign(powerOfTwoAbove(line.length), 0.0f);
+        line.mask = static_cast<unsigned>(line.buffer.size()) - 1;
+        line.damp.setCutoff(dampingHz);
     }
     for (int i = 0; i < 4; ++i) {
-        diffuseL_[i].buffer.assign(kDiffusion[i], 0.0f);
-        diffuseR_[i].buffer.assign(kDiffusion[i] + 13 * (i + 1), 0.0f);
+        diffuseL_[i].length = kDiffusion[i];
+        diffuseR_[i].length = kDiffusion[i] + 13 * (i + 1);
+        for (Allpass* a : {&diffuseL_[i], &diffuseR_[i]}) {
+            a->buffer.assign(powerOfTwoAbove(a->length), 0.0f);
+            a->mask = static_cast<unsigned>(a->buffer.size()) - 1;
+        }
     }
     preL_.assign(static_cast<size_t>(preDelaySeconds * kSampleRate) + 1, 0.0f);
     preR_.assign(preL_.size(), 0.0f);
     prePos_ = 0;
+    pos_ = 0;
     setDecay(decaySeconds);
 }
 
 void Reverb::setDecay(float decaySeconds)
 {
     decay_ = decaySeconds;
-    for (Line& line : lines_) {
-        float len = static_cast<float>(line.buffer.size());
-        line.gain = std::pow(10.0f, -3.0f * len / (decaySeconds * kSampleRate));
-    }
+    for (Line& line : lines_)
+        line.gain = std::pow(10.0f, -3.0f * static_cast<float>(line.length) / (decaySeconds * kSampleRate));
 }
 
 void Reverb::process(const float* inL, const float* inR, float* outL, float* outR, int n)
@@ -71,15 +88,16 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
         preR_[prePos_] = inR[i];
         if (++prePos_ == preLength)
             prePos_ = 0;
+        const unsigned pos = pos_++;
         for (Allpass& a : diffuseL_)
-            xl = a.process(xl);
+            xl = a.process(xl, pos);
         for (Allpass& a : diffuseR_)
-            xr = a.process(xr);
+            xr = a.process(xr, pos);
 
         float v[kLines];
         for (int k = 0; k < kLines; ++k) {
             Line& line = lines_[k];
-            v[k] = line.damp.process(line.buffer[line.pos]) * line.gain;
+            v[k] = line.damp.process(line.buffer[(pos - line.length) & line.mask]) * line.gain;
         }
         float l = v[0] - v[1] + v[2] - v[3] + v[4] - v[5] + v[6] - v[7];
         float r = v[0] + v[1] - v[2] - v[3] + v[4] + v[5] - v[6] - v[7];
@@ -97,9 +115,7 @@ void Reverb::process(const float* inL, const float* inR, float* outL, float* out
         for (int k = 0; k < kLines; ++k) {
             Line& line = lines_[k];
             float input = k < kLines / 2 ? xl : xr;
-            line.buffer[line.pos] = v[k] * norm + input * 0.5f;
-            if (++line.pos == static_cast<int>(line.buffer.size()))
-                line.pos = 0;
+            line.buffer[pos & line.mask] = v[k] * norm + input * 0.5f;
         }
     }
 }

@@ -36,23 +36,23 @@ public:
 
 private:
     static constexpr int kLines = 8;
+    // Delay lines are powers of two long and read `length` behind the
+    // write position, so that wrapping is a mask instead of a branch.
     struct Line {
         std::vector<float> buffer;
-        int pos = 0;
+        unsigned mask = 0, length = 1;
         float gain = 0.0f;
         OnePole damp;
     };
     struct Allpass {
         std::vector<float> buffer;
-        int pos = 0;
+        unsigned mask = 0, length = 1;
         float coef = 0.6f;
-        float process(float x)
+        float process(float x, unsigned pos)
         {
-            float d = buffer[pos];
+            float d = buffer[(pos - length) & mask];
             float y = d - coef * x;
-            buffer[pos] = x + coef * y;
-            if (++pos == static_cast<int>(buffer.size()))
-                pos = 0;
+            buffer[pos & mask] = x + coef * y;
             return y;
         }
     };
@@ -60,6 +60,7 @@ private:
     std::array<Allpass, 4> diffuseL_, diffuseR_;
     std::vector<float> preL_, preR_;
     int prePos_ = 0;
+    unsigned pos_ = 0; // write position shared by the lines and diffusers
     float decay_ = 2.0f;
 };
 

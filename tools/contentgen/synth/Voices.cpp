@@ -47,46 +47,72 @@ public:
         driveNorm_ = p.drive > 0.0f ? 1.0f / softClip(drive_ * 0.5f) * 0.5f : 1.0f;
     }
 
+    // Works in runs of samples that share one control update and one side
+    // of the gate, one pass per stage, so that the inner loops stay simple.
     bool render(float* left, float* right, int n) override
     {
-        for (int i = 0; i < n; ++i) {
+        float bufL[kControlInterval], bufR[kControlInterval];
+        int i = 0;
+        while (i < n) {
             if (ctrl_ == 0)
                 control();
-            --ctrl_;
             if (age_ == gate_) {
                 amp_.gateOff();
                 fenv_.gateOff();
             }
-            ++age_;
-            fenv_.next();
-            float a = amp_.next() * gain_;
-            float l = 0.0f, r = 0.0f;
-            if (stereo_) {
-                for (int o = 0; o < count_; ++o) {
-                    float s = osc_[o].osc.step(osc_[o].wave, osc_[o].dt) * osc_[o].level;
-                    l += s * osc_[o].left;
-                    r += s * osc_[o].right;
+            int m = std::min(n - i, ctrl_);
+            if (age_ < gate_)
+                m = std::min(m, gate_ - age_);
+            std::fill(bufL, bufL + m, 0.0f);
+            if (stereo_)
+                std::fill(bufR, bufR + m, 0.0f);
+            for (int o = 0; o < count_; ++o) {
+                Osc& osc = osc_[o];
+                float v[kControlInterval];
+                oscillatorRun(osc, v, m);
+                if (stereo_) {
+                    for (int k = 0; k < m; ++k) {
+                        bufL[k] += v[k] * osc.left;
+                        bufR[k] += v[k] * osc.right;
+                    }
+                } else {
+                    for (int k = 0; k < m; ++k)
+                        bufL[k] += v[k];
                 }
-            } else {
-                for (int o = 0; o < count_; ++o)
-                    l += osc_[o].osc.step(osc_[o].wave, osc_[o].dt) * osc_[o].level;
             }
-            float nz = p_.noise > 0.0f ? noise_.next() * p_.noise : 0.0f;
+            if (p_.noise > 0.0f) {
+                for (int k = 0; k < m; ++k) {
+                    float nz = noise_.next() * p_.noise;
+                    if (stereo_) {
+                        bufL[k] += nz * noiseLeft_;
+                        bufR[k] += nz * noiseRight_;
+                    } else {
+                        bufL[k] += nz;
+                    }
+                }
+            }
             if (p_.drive > 0.0f) {
-                l = softClip(l * drive_) * driveNorm_;
+                for (int k = 0; k < m; ++k)
+                    bufL[k] = softClip(bufL[k] * drive_) * driveNorm_;
                 if (stereo_)
-                    r = softClip(r * drive_) * driveNorm_;
+                    for (int k = 0; k < m; ++k)
+                        bufR[k] = softClip(bufR[k] * drive_) * driveNorm_;
             }
-            if (stereo_) {
-                l = filter(filterL_, l + nz * noiseLeft_);
-                r = filter(filterR_, r + nz * noiseRight_);
-                left[i] += l * a;
-                right[i] += r * a;
-            } else {
-                float m = filter(filterL_, l + nz) * a;
-                left[i] += m * osc_[0].left;
-                right[i] += m * osc_[0].right;
+            filterRun(filterL_, bufL, m);
+            if (stereo_)
+                filterRun(filterR_, bufR, m);
+            const float panL = stereo_ ? 1.0f : osc_[0].left;
+            const float panR = stereo_ ? 1.0f : osc_[0].right;
+            const float* srcR = stereo_ ? bufR : bufL;
+            for (int k = 0; k < m; ++k) {
+                fenv_.next();
+                float a = amp_.next() * gain_;
+                left[i + k] += bufL[k] * a * panL;
+                right[i + k] += srcR[k] * a * panR;
             }
+            age_ += m;
+            ctrl_ -= m;
+            i += m;
             if (!amp_.active())
                 return false;
         }
@@ -100,18 +126,44 @@ private:
         float baseDt = 0.0f, dt = 0.0f, level = 0.0f, left = 1.0f, right = 1.0f;
     };
 
-    float filter(Svf& f, float x)
+    static void oscillatorRun(Osc& o, float* out, int m)
     {
-        float lo, bp, hi;
-        f.tick(x, lo, bp, hi);
+        switch (o.wave) {
+        case Wave::Saw:
+            for (int k = 0; k < m; ++k)
+                out[k] = o.osc.step(Wave::Saw, o.dt) * o.level;
+            break;
+        case Wave::Square:
+            for (int k = 0; k < m; ++k)
+                out[k] = o.osc.step(Wave::Square, o.dt) * o.level;
+            break;
+        case Wave::Sine:
+            for (int k = 0; k < m; ++k)
+                out[k] = o.osc.step(Wave::Sine, o.dt) * o.level;
+            break;
+        case Wave::Triangle:
+            for (int k = 0; k < m; ++k)
+                out[k] = o.osc.step(Wave::Triangle, o.dt) * o.level;
+            break;
+        }
+    }
+
+    void filterRun(Svf& f, float* x, int m)
+    {
         switch (p_.filter) {
         case FilterMode::BandPass:
-            return bp;
+            for (int k = 0; k < m; ++k)
+                x[k] = f.bandpass(x[k]);
+            break;
         case FilterMode::HighPass:
-            return hi;
+            for (int k = 0; k < m; ++k)
+                x[k] = f.highpass(x[k]);
+            break;
         case FilterMode::LowPass:
         default:
-            return lo;
+            for (int k = 0; k < m; ++k)
+                x[k] = f.lowpass(x[k]);
+            break;
         }
     }
 
