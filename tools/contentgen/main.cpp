@@ -9,6 +9,9 @@
 #ifdef CONTENTGEN_HAS_TEXTURES
 #include "textures/Textures.h"
 #endif
+#ifdef CONTENTGEN_HAS_MUSIC
+#include "music/Music.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -30,6 +33,9 @@ const std::vector<Module>& modules()
     static const std::vector<Module> list = {
 #ifdef CONTENTGEN_HAS_TEXTURES
         {"textures", contentgen::textures::run},
+#endif
+#ifdef CONTENTGEN_HAS_MUSIC
+        {"music", &contentgen::music::run},
 #endif
     };
     return list;
