@@ -1,0 +1,22 @@
+#version 150 compatibility
+// An ambient light covers the whole screen.
+in vec3 vLightPosition[];
+in vec3 vLightParameters[];
+in vec3 vLightColour[];
+
+flat out vec3 lightColour;
+
+#include <light_quad.glsl>
+
+void main()
+{
+    vec3 colour = vLightColour[0];
+    if (max(colour.r, max(colour.g, colour.b)) <= 0.0)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        lightColour = colour;
+        gl_Position = rectangleCorner(vec4(-1.0, -1.0, 1.0, 1.0), i);
+        EmitVertex();
+    }
+    EndPrimitive();
+}

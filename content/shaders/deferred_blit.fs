@@ -1,0 +1,30 @@
+#version 150 compatibility
+// The final picture: accumulated light darkened by ambient occlusion, bounce
+// light tinted by the material, the glow streaks on top, and a warm haze
+// that swallows the distance.
+#include <gbuffer.glsl>
+
+uniform sampler2D diffuse_specular;
+uniform sampler2D normal_depth;
+uniform sampler2D light_accumulation;
+uniform sampler2D ssao_buffer;
+uniform sampler2D lightstreaks;
+
+in vec2 uv;
+
+const vec3 kHaze = vec3(0.035, 0.028, 0.022);
+
+void main()
+{
+    vec4 nd = texture(normal_depth, uv);
+    vec3 light = textureLod(light_accumulation, uv, 0.0).rgb;
+    vec4 occlusion = texture(ssao_buffer, uv);
+    vec3 streaks = texture(lightstreaks, uv).rgb;
+    vec3 albedo = texture(diffuse_specular, uv).rgb;
+    vec3 colour = kHaze;
+    if (hasSurface(nd)) {
+        colour = (light + albedo * occlusion.rgb) * occlusion.a;
+        colour = mix(colour, kHaze, 1.0 - exp(-nd.w * 0.012));
+    }
+    gl_FragColor = vec4(colour + streaks, 1.0);
+}

@@ -1,0 +1,2 @@
+#version 150 compatibility
+#include <fullscreen_vertex.glsl>

@@ -1,0 +1,2 @@
+#version 150 compatibility
+#include <object_vertex.glsl>

@@ -1,0 +1,2 @@
+#version 150 compatibility
+#include <light_vertex.glsl>

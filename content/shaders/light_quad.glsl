@@ -1,0 +1,52 @@
+// Screen rectangles for the light programs' geometry stage. Needs the
+// uniform NearPlane (the camera's near plane in world coordinates, as the
+// pipeline sets it) and the camera's matrices loaded.
+
+// z of the near plane in view space.
+float nearPlaneZ(vec4 worldPlane)
+{
+    vec4 plane = worldPlane * gl_ModelViewMatrixInverse; // the plane carried into view space
+    if (abs(plane.z) > 1.0e-6)
+        return -plane.w / plane.z;
+    // No plane given: the projection's own near distance.
+    return -gl_ProjectionMatrix[3][2] / (gl_ProjectionMatrix[2][2] - 1.0);
+}
+
+// Normalised device x (or y) extent of a sphere in front of the near plane,
+// from the two tangents through the eye in the plane of that axis and z
+// (after Mara and McGuire). c = (centre along the axis, centre z).
+vec2 sphereExtent(vec2 c, float radius, float scale, float shift)
+{
+    float tangent = sqrt(max(dot(c, c) - radius * radius, 0.0));
+    vec2 v = vec2(tangent, radius) / length(c);
+    vec2 a = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+    v.y = -v.y;
+    vec2 b = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+    float ea = (scale * a.x + shift * a.y) / -a.y;
+    float eb = (scale * b.x + shift * b.y) / -b.y;
+    return vec2(min(ea, eb), max(ea, eb));
+}
+
+// The rectangle (x0, y0, x1, y1 in normalised device coordinates) that
+// covers a view-space sphere. A sphere that reaches the near plane covers
+// the whole screen; false when the sphere lies wholly behind the near plane
+// or off screen.
+bool sphereRectangle(vec3 centre, float radius, vec4 nearPlane, out vec4 rectangle)
+{
+    float nearZ = nearPlaneZ(nearPlane);
+    rectangle = vec4(-1.0, -1.0, 1.0, 1.0);
+    if (centre.z - radius >= nearZ)
+        return false;
+    if (centre.z + radius >= nearZ)
+        return true;
+    vec2 x = sphereExtent(centre.xz, radius, gl_ProjectionMatrix[0][0], gl_ProjectionMatrix[2][0]);
+    vec2 y = sphereExtent(centre.yz, radius, gl_ProjectionMatrix[1][1], gl_ProjectionMatrix[2][1]);
+    rectangle = clamp(vec4(x.x, y.x, x.y, y.y), -1.0, 1.0);
+    return rectangle.x < rectangle.z && rectangle.y < rectangle.w;
+}
+
+// Corner i (0 to 3) of a rectangle, in triangle-strip order, counter-clockwise.
+vec4 rectangleCorner(vec4 rectangle, int i)
+{
+    return vec4((i == 1 || i == 3) ? rectangle.z : rectangle.x, i < 2 ? rectangle.y : rectangle.w, 0.0, 1.0);
+}

@@ -1,0 +1,2 @@
+#version 150 compatibility
+#include <particle_vertex.glsl>

@@ -1,0 +1,2 @@
+#version 150 compatibility
+#include <clipspace_vertex.glsl>

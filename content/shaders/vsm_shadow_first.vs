@@ -1,0 +1,8 @@
+#version 150 compatibility
+// Shadow casters seen from the light.
+#include <position_attribute.glsl>
+
+void main()
+{
+    gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION, 1.0);
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/Matrix4.h"
+#include "core/Ref.h"
+#include "gpu/BufferObject.h"
+#include "gpu/Device.h"
+#include "gpu/Framebuffer.h"
+#include "gpu/Program.h"
+#include "gpu/SamplerSet.h"
+#include "gpu/Texture.h"
+#include "renderer/MultiPassEngine.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Scene.h"
+#include "scene/StateSet.h"
+#include "timeline/Part.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orvo {
+
+// One of the two shadow-casting lights a scene may register.
+struct ShadowSlot {
+    corvane::Ref<corvane::Light> light; // none while the slot is free
+    corvane::Matrix4 projection;        // rebuilt every frame
+    corvane::Matrix4 view;
+    corvane::Matrix4 textureMatrix;     // camera view space to shadow-map texture space
+    int32_t projectionKind = 0;         // 0 orthographic (directional), 1 perspective (spot)
+};
+
+// The camera's view volume as the frame last saw it.
+struct ViewVolume {
+    float fieldOfView = 0.0f;
+    float aspect = 0.0f;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    // The near clipping plane in world coordinates, unit normal pointing into
+    // the view volume.
+    float nearPlaneEquation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Told where a frame's steps begin, for timing them. Steps are numbered as
+// the frame runs them, 1 to 16.
+class FrameProfiler {
+public:
+    virtual ~FrameProfiler() = default;
+    virtual void beginStep(int32_t step) = 0;
+    virtual void endFrame() = 0;
+};
+
+// The base of every scene: owns a scene graph and draws it each frame
+// through the deferred pipeline. Geometry fills the G-buffer; lights
+// accumulate from it in screen space; variance shadow maps darken the
+// result; point lights get glow sprites that are smeared into streaks (or
+// blurred); ambient occlusion runs at half size; a last full-screen pass
+// composes the picture into the back buffer, with depth of field when
+// asked. Subclasses build the tree, switch the features and draw at three
+// fixed points of the frame.
+class DeferredScenePart : public Part {
+public:
+    DeferredScenePart();
+    ~DeferredScenePart() override;
+
+    // Fetches the shared targets and programs, builds the scene and collects
+    // its lights. False, with a line on standard error, when a shared object
+    // the pipeline draws with is missing or the scene cannot be built or has
+    // no camera.
+    bool init() override;
+    void release() override;
+    void update(float time) override;
+    void render(corvane::Ref<corvane::Device>& device, float time) override;
+
+    // Scene hooks. The light buffer hook adds to the accumulated light
+    // before shadows are applied (light buffer bound, camera matrices loaded,
+    // additive blending, depth off); the glow buffer hook adds to the glow
+    // sprites before they are streaked (half-size glow buffer bound, camera
+    // matrices, depth off; set your own blend state); the last draws over
+    // the composed picture in the back buffer (blending and depth off, an
+    // empty depth buffer).
+    virtual void drawIntoLightBuffer(corvane::Device& device, const corvane::Matrix4& view, float time);
+    virtual void drawIntoGlowBuffer(corvane::Device& device, const corvane::Matrix4& view, float time);
+    virtual void drawOverFinalImage(corvane::Device& device, const corvane::Matrix4& view, float time);
+    // The scene: root, then the camera as root's next sibling.
+    virtual corvane::Ref<corvane::Scene> buildScene() = 0;
+
+    // Registers a shadow-casting light while the scene is built: the first
+    // two directional or spot lights are kept, anything else is ignored.
+    void addShadowLight(const corvane::Ref<corvane::Light>& light);
+
+    // Switches, set by scenes (typically in update).
+    bool glowEnabled = true;
+    bool streaksEnabled = true;
+    bool depthOfField = false;
+    float dofParams[3] = {1.0f, 0.1f, 0.1f};
+
+    // What the pipeline holds, for scenes and inspection.
+    const corvane::Ref<corvane::Scene>& scene() const { return scene_; }
+    const std::vector<corvane::Ref<corvane::Light>>& lights() const { return lights_; }
+    const int32_t* lightRanges() const { return lightRanges_; }
+    const corvane::Ref<corvane::VertexBuffer>& lightVertices() const { return lightVertices_; }
+    int32_t shadowCount() const { return shadowCount_; }
+    const ShadowSlot& shadow(int32_t i) const { return shadows_[i]; }
+    const ViewVolume& viewVolume() const { return viewVolume_; }
+    // 1 / width and 1 / height of the target the pipeline bound last.
+    const float* invViewport() const { return invViewport_; }
+    LightStreaksEngine& lightStreaks() { return *lightStreaks_; }
+    BlurEngine& blur() { return *blur_; }
+    const corvane::Ref<corvane::Program>& lightProgram(int32_t i) const { return lightPrograms_[i]; }
+    const corvane::Ref<corvane::SamplerSet>& lightSamplerSet(int32_t i) const { return lightSamplerSets_[i]; }
+
+    // Optional timing of the frame's steps; not owned.
+    void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
+
+    // Light kinds 0 to 6 and the glow sprites.
+    static constexpr int32_t kLightProgramCount = 8;
+    static constexpr int32_t kGlowProgram = 7;
+    // Bytes per light vertex: position, parameters, colour.
+    static constexpr int32_t kLightVertexSize = 36;
+    // The light programs of kinds 0 to 6 (none for kind 4) and the glow program.
+    static const char* const kLightProgramNames[kLightProgramCount];
+
+protected:
+    // Light pipeline.
+    void collectLights();
+    void fillLightVertices(const corvane::Matrix4& view);
+    void accumulateLights(corvane::Device& device);
+    void drawGlows(corvane::Device& device);
+
+    // Shadow pipeline.
+    void renderShadowMaps(corvane::Device& device, const corvane::Camera& camera);
+    void renderShadowMap(corvane::Device& device, int32_t i, const corvane::Camera& camera);
+    void applyShadows(corvane::Device& device);
+
+    // The camera (root.nextSibling); null when the scene has none.
+    corvane::Camera* camera() const;
+
+    corvane::Ref<corvane::Framebuffer> gBuffer_, lBuffer_, sBuffer_, dsBuffer_, vsmBuffer_;
+    corvane::Ref<corvane::Program> lightPrograms_[kLightProgramCount];
+    corvane::Ref<corvane::SamplerSet> lightSamplerSets_[kLightProgramCount];
+    corvane::Ref<corvane::VertexBuffer> lightVertices_;
+    corvane::Ref<corvane::StateSet> stateSet_;
+    corvane::Ref<corvane::Scene> scene_;
+    std::vector<corvane::Ref<corvane::Light>> lights_;
+    int32_t lightRanges_[8] = {};
+    corvane::Ref<corvane::Program> blitProgram_;
+    corvane::Ref<corvane::SamplerSet> blitSamplers_;
+    corvane::Ref<corvane::Program> ssaoProgram_;
+    corvane::Ref<corvane::SamplerSet> ssaoSamplers_;
+    corvane::Ref<corvane::Program> downsampleProgram_;
+    corvane::Ref<corvane::SamplerSet> downsampleSamplers_;
+    corvane::Ref<corvane::Program> dofProgram_;
+    corvane::Ref<corvane::SamplerSet> dofSamplers_;
+    corvane::Ref<LightStreaksEngine> lightStreaks_;
+    corvane::Ref<BlurEngine> blur_;
+    corvane::Ref<corvane::Program> shadowFirstProgram_, shadowSecondProgram_;
+    corvane::Ref<corvane::Program> shadowApplyOneProgram_;
+    corvane::Ref<corvane::SamplerSet> shadowApplyOneSamplers_;
+    corvane::Ref<corvane::Program> shadowApplyTwoProgram_;
+    corvane::Ref<corvane::SamplerSet> shadowApplyTwoSamplers_;
+    corvane::Ref<corvane::Texture2D> lightAccumulation_;
+    // The glow buffer's texture, which the streaks or the blur read.
+    corvane::Ref<corvane::Texture2D> glowTexture_;
+    int32_t shadowCount_ = 0;
+    ShadowSlot shadows_[2];
+    ViewVolume viewVolume_;
+    float invViewport_[2] = {0.0f, 0.0f};
+
+private:
+    void setInvViewport(const corvane::Framebuffer& framebuffer);
+    void beginStep(int32_t step)
+    {
+        if (profiler_)
+            profiler_->beginStep(step);
+    }
+
+    FrameProfiler* profiler_ = nullptr;
+};
+
+} // namespace orvo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Object.h"
+#include "core/Ref.h"
+#include "gpu/Device.h"
+#include "gpu/Framebuffer.h"
+#include "gpu/Program.h"
+#include "gpu/Texture.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace orvo {
+
+// An image filter that ping-pongs between a scratch texture and a target
+// texture, each pass one clip-space quad drawn with one program.
+class MultiPassEngine : public corvane::Object {
+public:
+    ~MultiPassEngine() override = default;
+
+    // Keeps the three and builds one framebuffer over each texture.
+    virtual bool init(const corvane::Ref<corvane::Program>& program, const corvane::Ref<corvane::Texture2D>& scratch,
+                      const corvane::Ref<corvane::Texture2D>& target);
+    virtual void release();
+    // Filters source into the target texture in the given number of passes.
+    virtual void run(corvane::Device& device, const corvane::Ref<corvane::Texture2D>& source, int32_t passes) = 0;
+
+    const corvane::Ref<corvane::Texture2D>& scratch() const { return scratch_; }
+    const corvane::Ref<corvane::Texture2D>& target() const { return target_; }
+    const corvane::Ref<corvane::Framebuffer>& scratchFramebuffer() const { return scratchFramebuffer_; }
+    const corvane::Ref<corvane::Framebuffer>& targetFramebuffer() const { return targetFramebuffer_; }
+    const corvane::Ref<corvane::Program>& program() const { return program_; }
+
+protected:
+    // Binds the texture to the unit of the named sampler of the program in
+    // use on the device, past the device's sampler sets. Nothing happens when
+    // no program is in use or it has no such sampler.
+    static void bindInput(corvane::Device& device, std::string_view sampler, const corvane::Texture& texture);
+
+    corvane::Ref<corvane::Texture2D> scratch_;
+    corvane::Ref<corvane::Texture2D> target_;
+    corvane::Ref<corvane::Framebuffer> scratchFramebuffer_;
+    corvane::Ref<corvane::Framebuffer> targetFramebuffer_;
+    corvane::Ref<corvane::Program> program_;
+};
+
+// A separable blur: every pass blurs horizontally into the scratch texture
+// and vertically into the target; further passes blur the target again.
+// The program reads the sampler "tex" and steps by "TexelSize".
+class BlurEngine : public MultiPassEngine {
+public:
+    void run(corvane::Device& device, const corvane::Ref<corvane::Texture2D>& source, int32_t passes) override;
+};
+
+// Smears bright spots into streaks along two directions, in steps of
+// growing length. Every step replaces its destination with the streak along
+// direction1 and adds the streak along direction2; the steps alternate
+// between scratch and target and always end in the target. The program
+// reads the sampler "light_accumulation" and the uniforms "TexelSize",
+// "Direction", "Weights" and "B" (the step's scale: 1, 3, 5, ...).
+class LightStreaksEngine : public MultiPassEngine {
+public:
+    LightStreaksEngine() = default;
+    LightStreaksEngine(float dx1, float dy1, float dx2, float dy2, const float weights[4]);
+
+    void run(corvane::Device& device, const corvane::Ref<corvane::Texture2D>& source, int32_t passes) override;
+
+    float direction1[2] = {1.0f, 1.0f};
+    float direction2[2] = {-1.0f, 1.0f};
+    float weights1[4] = {0.25f, 0.1875f, 0.125f, 0.06f};
+    float weights2[4] = {0.25f, 0.1875f, 0.125f, 0.06f};
+};
+
+} // namespace orvo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gpu/BufferObject.h"
+
+#include <cstdint>
+
+namespace orvo {
+
+// The GPU objects every scene part shares, created once while loading and
+// registered by name: the render targets (texture registry), the
+// framebuffers built from them (framebuffer registry) and the program
+// catalogue (program registry). width × height is the configured size;
+// "half" targets are width / 2 × height / 2.
+
+// Nine textures and the shadow pass's depth render buffer. Always true.
+bool createRenderTargets(int32_t width, int32_t height);
+// "GBuffer", "LBuffer", "SBuffer", "DSBuffer" and "VSMBuffer". False, with a
+// line on standard error and nothing of this step registered, when one is
+// incomplete.
+bool createFramebuffers(int32_t width, int32_t height);
+// The 36 programs from "content/shaders/<name>.vs/.fs/.gs", in catalogue
+// order; stops with false (and a line on standard error) at the first that
+// does not link.
+bool loadPrograms();
+
+// The three steps above in their order; false at the first that fails.
+bool createRendererResources(int32_t width, int32_t height);
+
+// The catalogue itself.
+constexpr int32_t kVertexFragmentProgramCount = 21;
+extern const char* const kVertexFragmentPrograms[kVertexFragmentProgramCount];
+
+struct GeometryProgramSpec {
+    const char* name;
+    corvane::PrimitiveType input;
+    corvane::PrimitiveType output;
+    int32_t maxVertices;
+};
+constexpr int32_t kGeometryProgramCount = 15;
+extern const GeometryProgramSpec kGeometryPrograms[kGeometryProgramCount];
+
+// Where the shader sources and their include files live.
+constexpr const char* kShaderDirectory = "content/shaders/";
+
+// Sizes of the fixed targets.
+constexpr int32_t kShadowMapSize = 2048;
+
+} // namespace orvo
