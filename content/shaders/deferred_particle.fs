@@ -21,5 +21,5 @@ void main()
     float sceneDepth = surfaceDepth(texture(normal_depth, gl_FragCoord.xy * viewport));
     float visible = clamp((sceneDepth - glowDepth) / (0.5 * glowSize) + 1.0, 0.0, 1.0);
     vec3 glow = glowColour * sprite.rgb * sprite.a * mix(0.7, 1.3, grain) * visible;
-    gl_FragColor = vec4(glow * 0.5, 0.0);
+    gl_FragColor = vec4(glow, 0.0);
 }

@@ -22,7 +22,7 @@ void main()
 {
     vec3 centre = vLightPosition[0];
     vec3 colour = vLightColour[0];
-    float size = clamp(vLightParameters[0].x * 0.2, 0.1, 1.5);
+    float size = clamp(vLightParameters[0].x * 0.06, 0.05, 0.6);
     float depth = -centre.z;
     if (max(colour.r, max(colour.g, colour.b)) <= 0.0 || centre.z + 0.25 * size >= nearPlaneZ(NearPlane))
         return;

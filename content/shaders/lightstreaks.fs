@@ -11,7 +11,7 @@ uniform float B;
 
 in vec2 uv;
 
-const float kGain = 0.8;
+const float kGain = 1.2;
 
 void main()
 {
