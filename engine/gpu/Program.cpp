@@ -60,6 +60,17 @@ ShaderVariable variableOf(GLint location, GLenum type, GLint arraySize)
     }
 }
 
+// GL names an array uniform after its first element ("Spline[0]"); the
+// tables hold it under the array's own name, the name callers set it by.
+std::string_view tableName(const GLcharARB* name)
+{
+    std::string_view n(name);
+    constexpr std::string_view firstElement = "[0]";
+    if (n.size() > firstElement.size() && n.substr(n.size() - firstElement.size()) == firstElement)
+        n.remove_suffix(firstElement.size());
+    return n;
+}
+
 template <class T>
 const T* findIn(const ShaderTable<T>& table, std::string_view name)
 {
@@ -167,10 +178,10 @@ void Program::readTables()
         if (isSamplerType(type)) {
             const int32_t unit = static_cast<int32_t>(samplers_.size());
             glUniform1iARB(glGetUniformLocationARB(handle_, name.data()), unit);
-            samplers_.emplace(name.data(), SamplerInfo{unit, type});
+            samplers_.emplace(tableName(name.data()), SamplerInfo{unit, type});
         } else if (isUniformType(type)) {
             const GLint location = glGetUniformLocationARB(handle_, name.data());
-            uniforms_.emplace(name.data(), variableOf(location, type, size));
+            uniforms_.emplace(tableName(name.data()), variableOf(location, type, size));
         }
     }
 

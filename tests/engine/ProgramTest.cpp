@@ -293,4 +293,27 @@ void main() { gl_FragColor = texture2D(diffuse, vec2(0.5)) * texture2D(specular,
     EXPECT_FALSE(builder.set()) << "a new program drops the set being built";
 }
 
+TEST_F(ProgramTest, ArrayUniformsAreFoundByTheArraysName)
+{
+    Ref<Program> program = linkProgram(kPositionVertexShader, R"(#version 150 compatibility
+uniform vec4 Spline[3];
+uniform float Time;
+void main() { gl_FragColor = Spline[0] + Spline[2] * Time; }
+)");
+    ASSERT_TRUE(program);
+    // GL lists the array as "Spline[0]"; callers set it as "Spline".
+    const ShaderVariable* spline = program->findUniform("Spline");
+    ASSERT_TRUE(spline);
+    EXPECT_FALSE(program->findUniform("Spline[0]"));
+    EXPECT_EQ(spline->componentCount, 4);
+    const float points[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    glUseProgram(program->handle());
+    glUniform4fv(spline->location, 3, points);
+    glUseProgram(0);
+    float last[4] = {};
+    glGetUniformfv(program->handle(), glGetUniformLocation(program->handle(), "Spline[2]"), last);
+    EXPECT_EQ(last[0], 9.0f);
+    EXPECT_EQ(last[3], 12.0f);
+}
+
 } // namespace
