@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace corvane;
 using namespace orvo;
@@ -182,6 +183,139 @@ TEST_F(RendererResourceTest, EveryProgramOfTheCatalogueCompilesAndLinks)
     // The spot and area light programs are not part of the catalogue.
     EXPECT_FALSE(program("deferred_spotlight"));
     EXPECT_FALSE(program("deferred_arealight"));
+}
+
+TEST_F(RendererResourceTest, TheCatalogueStopsAtTheFirstProgramThatDoesNotLink)
+{
+    // A copy of the shader sources in which "downsample" does not compile.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvo_catalogue_" + std::to_string(getpid()));
+    fs::create_directories(dir / "content");
+    fs::copy(fs::current_path() / "content" / "shaders", dir / "content" / "shaders", fs::copy_options::recursive);
+    std::ofstream(dir / "content" / "shaders" / "downsample.fs") << "#version 150 compatibility\nvoid main() { oops }\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    testing::internal::CaptureStderr();
+    const bool loaded = loadPrograms();
+    const std::string error = testing::internal::GetCapturedStderr();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find("\"downsample\" does not link"), std::string::npos) << error;
+    EXPECT_TRUE(program("deferred_geometry")) << "programs before it stay registered";
+    EXPECT_TRUE(program("deferred_ssao"));
+    EXPECT_FALSE(program("downsample"));
+    EXPECT_FALSE(program("vsm_shadow_first")) << "programs after it are not loaded";
+    for (const GeometryProgramSpec& spec : kGeometryPrograms)
+        EXPECT_FALSE(program(spec.name)) << spec.name;
+}
+
+} // namespace
+
+namespace {
+
+// What the engine, the pipeline and the scenes hand each program, by name:
+// every one must be an active sampler, uniform or attribute of the linked
+// program, or the value would be dropped (a GLSL compiler removes what a
+// shader does not use).
+struct ProgramContract {
+    const char* program;
+    std::vector<const char*> samplers;
+    std::vector<const char*> uniforms;
+    std::vector<VertexSemantic> attributes;
+};
+
+const VertexSemantic P = VertexSemantic::Position, N = VertexSemantic::Normal, C = VertexSemantic::Color,
+                     T = VertexSemantic::TexCoord;
+
+const ProgramContract kContracts[] = {
+    // The G-buffer programs of the scenes.
+    {"deferred_geometry", {"diffuse", "specular"}, {}, {P, N, T}},
+    {"deferred_geometry_alpha", {"diffuse", "specular"}, {"Alpha"}, {P, N, T}},
+    {"deferred_geometry_alpha_expl", {"diffuse", "specular"}, {"Alpha", "Explode", "Twist"}, {P, N, T}},
+    {"deferred_geometry_cubemap", {"cubemap"}, {}, {P, N}},
+    {"deferred_geometry_dot3", {"diffuse", "specular", "bumpmap"}, {}, {P, N, T}},
+    {"deferred_geometry_dual", {"diffuse", "specular"}, {"Length"}, {P, N, T}},
+    {"deferred_geometry_pipes", {"diffuse", "specular"}, {"Bulge"}, {P, N, T}},
+    {"deferred_geometry_grass", {"diffuse", "specular"}, {"Time"}, {P, N, T}},
+    {"deferred_geometry_triangle_spline", {"diffuse", "specular"}, {"Spline", "Time"}, {P, N, T}},
+    {"deferred_geometry_head_spline", {"diffuse", "specular"}, {"Spline", "Time", "Spread", "Wiggle", "Follow"}, {P, N, T}},
+    {"particle_extrude", {"diffuse", "specular"}, {}, {P, N}},
+    {"particle_cubes", {"diffuse", "specular"}, {}, {P, N}},
+    // Light shapes and sprites of the scenes' hooks.
+    {"deferred_meshlight",
+     {"normal_depth", "diffuse_specular", "lightcolor"},
+     {"viewport", "NormalOffset", "Smoothness", "AlphaTest", "Params"},
+     {P, N, T}},
+    {"deferred_animated_particle",
+     {"normal_depth", "particle"},
+     {"viewport", "XAxis", "YAxis", "AnimationParams", "Smoothness"},
+     {P, N}},
+    {"texture_blit", {"texture"}, {}, {}},
+    // The pipeline's own passes.
+    {"deferred_dirlight", {"diffuse_specular", "normal_depth"}, {"viewport"}, {P, C}},
+    {"deferred_pointlight", {"diffuse_specular", "normal_depth"}, {"viewport", "NearPlane"}, {P, N, C}},
+    {"deferred_cubelight", {"diffuse_specular", "normal_depth", "cubemap"}, {"viewport", "NearPlane"}, {P, N, C}},
+    {"deferred_ambientlight", {"diffuse_specular", "normal_depth"}, {"viewport"}, {P, C}},
+    {"deferred_particle",
+     {"particle", "noise", "normal_depth"},
+     {"viewport", "CameraRange", "XAxis", "YAxis", "NearPlane"},
+     {P, N, C}},
+    {"downsample", {"normal_depth"}, {"HalfTexel"}, {}},
+    {"deferred_ssao", {"normal_depth", "light_accumulation"}, {"gi_radius", "ao_radius"}, {}},
+    {"deferred_blit", {"diffuse_specular", "normal_depth", "light_accumulation", "ssao_buffer", "lightstreaks"}, {}, {}},
+    {"deferred_blit_dof",
+     {"light_accumulation", "ssao_buffer", "depth", "lightstreaks"},
+     {"CameraRange", "DOFParams"},
+     {}},
+    {"vsm_shadow_first", {}, {"DepthRange"}, {P}},
+    {"vsm_shadow_second", {}, {"DepthRange"}, {P}},
+    {"vsm_apply_one", {"vsm", "normal_depth"}, {"InvViewport", "DepthRange"}, {}},
+    {"vsm_apply_two", {"vsm", "normal_depth"}, {"InvViewport", "DepthRange"}, {}},
+    {"lightstreaks", {"light_accumulation"}, {"TexelSize", "Direction", "Weights", "B"}, {}},
+    {"blur", {"tex"}, {"TexelSize"}, {}},
+};
+
+TEST_F(RendererResourceTest, EveryProgramTakesWhatItsUsersHandIt)
+{
+    ASSERT_TRUE(loadPrograms());
+    for (const ProgramContract& c : kContracts) {
+        SCOPED_TRACE(c.program);
+        Ref<Program> p = program(c.program);
+        ASSERT_TRUE(p);
+        for (const char* s : c.samplers)
+            EXPECT_TRUE(p->hasSampler(s)) << "sampler " << s;
+        for (const char* u : c.uniforms)
+            EXPECT_TRUE(p->findUniform(u)) << "uniform " << u;
+        for (VertexSemantic a : c.attributes)
+            EXPECT_TRUE(p->hasAttribute(a)) << "attribute " << semanticName(a);
+        // Geometry arrives in attribute 0, which a compatibility context
+        // needs enabled to draw at all.
+        if (p->hasAttribute(VertexSemantic::Position)) {
+            EXPECT_EQ(p->attribute(VertexSemantic::Position)->location, 0);
+        }
+    }
+    // The grass is drawn with a sampler set built for "deferred_geometry".
+    for (const char* s : {"diffuse", "specular"})
+        EXPECT_EQ(program("deferred_geometry_grass")->sampler(s)->unit, program("deferred_geometry")->sampler(s)->unit)
+            << s;
+    // The head's path is uploaded as an array of 22 points.
+    const ShaderVariable* spline = program("deferred_geometry_head_spline")->findUniform("Spline");
+    ASSERT_TRUE(spline);
+    GLint size = 0;
+    GLenum type = 0;
+    char name[32];
+    const GLuint handle = program("deferred_geometry_head_spline")->handle();
+    GLint count = 0;
+    glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        glGetActiveUniform(handle, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        if (std::string(name).rfind("Spline", 0) == 0)
+            break;
+    }
+    EXPECT_EQ(size, 22);
+    EXPECT_EQ(type, static_cast<GLenum>(GL_FLOAT_VEC4));
 }
 
 } // namespace

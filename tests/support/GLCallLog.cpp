@@ -124,6 +124,10 @@ GLCallLog::GLCallLog()
     HOOK_GLEW(ValidateProgramARB);
     HOOK_GLEW(DeleteObjectARB);
     HOOK_GLEW(Uniform1iARB);
+    HOOK_GLEW(Uniform1f);
+    HOOK_GLEW(Uniform2f);
+    HOOK_GLEW(Uniform3f);
+    HOOK_GLEW(Uniform4f);
 }
 
 GLCallLog::~GLCallLog()

@@ -10,8 +10,20 @@ void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* p, std::size_t size);
 }
 
+// The bounds of the executable's own code, from the linker.
+extern "C" char __executable_start;
+extern "C" char etext;
+
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<long> programAllocations{0};
+
+void count(const void* caller)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (caller >= &__executable_start && caller < &etext)
+        programAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 }
 
 // These definitions take the place of the C library's malloc, calloc and
@@ -19,24 +31,26 @@ std::atomic<long> allocations{0};
 // which is consistent because the memory still comes from its allocator.
 extern "C" void* malloc(std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    count(__builtin_return_address(0));
     return __libc_malloc(size);
 }
 
-extern "C" void* calloc(std::size_t count, std::size_t size)
+extern "C" void* calloc(std::size_t n, std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
+    count(__builtin_return_address(0));
+    return __libc_calloc(n, size);
 }
 
 extern "C" void* realloc(void* p, std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    count(__builtin_return_address(0));
     return __libc_realloc(p, size);
 }
 
 namespace orvo::test {
 
 long heapAllocations() { return allocations.load(std::memory_order_relaxed); }
+
+long programHeapAllocations() { return programAllocations.load(std::memory_order_relaxed); }
 
 } // namespace orvo::test

@@ -8,4 +8,10 @@ namespace orvo::test {
 // library's allocator; the allocator itself stays the C library's.
 long heapAllocations();
 
+// The part of heapAllocations() that the executable's own code asked for
+// (the engine, the demo and the test linked into it, and operator new when
+// the executable replaces it), leaving out shared libraries such as the GL
+// driver, which may allocate inside GL calls.
+long programHeapAllocations();
+
 } // namespace orvo::test

@@ -1,0 +1,197 @@
+// The blur and the light streaks: passes, targets, blending and the
+// uniform values they hand their programs, and what the programs make of a
+// single bright texel.
+
+#include "gpu/Device.h"
+#include "gpu/Texture.h"
+#include "loaders/ResourceRegistry.h"
+#include "renderer/MultiPassEngine.h"
+#include "renderer/RenderTargets.h"
+#include "support/GLCallLog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace corvane;
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+class MultiPassEngineTest : public GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(loadPrograms());
+        device = makeRef<Device>();
+        // The device's cache starts at the blend factors (ONE, ONE); the
+        // loading sequence leaves GL there too.
+        glBlendFunc(GL_ONE, GL_ONE);
+    }
+    void TearDown() override
+    {
+        device.reset();
+        ResourceRegistry::destroyInstance(Registry::Programs);
+        GLTest::TearDown();
+    }
+
+    static Ref<Program> program(const char* name)
+    {
+        return ResourceRegistry::instance(Registry::Programs).findAs<Program>(name);
+    }
+    static Ref<Texture2D> texture(int w, int h, const std::vector<uint8_t>* pixels = nullptr)
+    {
+        Ref<Texture2D> t = makeRef<Texture2D>();
+        t->create(w, h, TextureFormat::RGBA);
+        t->bind();
+        if (pixels)
+            t->upload(pixels->data());
+        SamplerParams params = t->samplerParams();
+        params.wrapS = params.wrapT = TextureWrap::ClampToEdge;
+        t->setSamplerParams(params);
+        t->unbind();
+        return t;
+    }
+    static std::vector<uint8_t> read(const Texture2D& t)
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(t.width() * t.height() * 4));
+        glBindTexture(GL_TEXTURE_2D, t.name());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+    // The float arguments of the calls to one uniform entry point that set
+    // the named uniform of the program.
+    static std::vector<std::vector<double>> uniformCalls(const GLCallLog& log, const char* entry, const Program& p,
+                                                         const char* uniform)
+    {
+        std::vector<std::vector<double>> values;
+        const ShaderVariable* u = p.findUniform(uniform);
+        if (!u)
+            return values;
+        for (const GLCall& c : log.callsTo(entry))
+            if (c.args[0] == u->location)
+                values.emplace_back(c.args.begin() + 1, c.args.end());
+        return values;
+    }
+
+    Ref<Device> device;
+};
+
+TEST_F(MultiPassEngineTest, BlurStepsTwoTexelsAcrossThenDownAndEndsInTheTarget)
+{
+    Ref<BlurEngine> blur = makeRef<BlurEngine>();
+    Ref<Texture2D> scratch = texture(512, 384), target = texture(512, 384);
+    ASSERT_TRUE(blur->init(program("blur"), scratch, target));
+    EXPECT_EQ(blur->scratchFramebuffer()->width(), 512);
+    EXPECT_EQ(blur->targetFramebuffer()->height(), 384);
+
+    std::vector<uint8_t> dot(512 * 384 * 4, 0);
+    const int cx = 200, cy = 100;
+    for (int c = 0; c < 3; ++c)
+        dot[(cy * 512 + cx) * 4 + c] = 255;
+    Ref<Texture2D> source = texture(512, 384, &dot);
+
+    GLCallLog log;
+    blur->run(*device, source, 1);
+    const auto texel = uniformCalls(log, "glUniform2f", *blur->program(), "TexelSize");
+    ASSERT_EQ(texel.size(), 2u);
+    EXPECT_FLOAT_EQ(static_cast<float>(texel[0][0]), 1.0f / 256.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(texel[0][1]), 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(texel[1][0]), 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(texel[1][1]), 1.0f / 192.0f);
+    EXPECT_EQ(device->framebuffer(), blur->targetFramebuffer());
+    EXPECT_FALSE(device->blendState().enabled);
+
+    // The dot is spread evenly in both directions.
+    const std::vector<uint8_t> out = read(*target);
+    auto at = [&](int x, int y) { return static_cast<int>(out[(y * 512 + x) * 4]); };
+    EXPECT_GT(at(cx, cy), 0);
+    EXPECT_GT(at(cx + 4, cy), 0);
+    EXPECT_NEAR(at(cx + 4, cy), at(cx, cy + 4), 1);
+    EXPECT_EQ(at(cx + 40, cy), 0);
+
+    // No pass draws nothing.
+    log.clear();
+    blur->run(*device, source, 0);
+    EXPECT_TRUE(uniformCalls(log, "glUniform2f", *blur->program(), "TexelSize").empty());
+}
+
+TEST_F(MultiPassEngineTest, StreaksRunAnEvenNumberOfGrowingStepsAndEndInTheTarget)
+{
+    const float weights[4] = {0.25f, 0.1875f, 0.125f, 0.06f};
+    Ref<LightStreaksEngine> streaks = makeRef<LightStreaksEngine>(1.0f, 1.0f, -1.0f, 1.0f, weights);
+    Ref<Texture2D> scratch = texture(256, 256), target = texture(256, 256);
+    ASSERT_TRUE(streaks->init(program("lightstreaks"), scratch, target));
+    const Program& p = *streaks->program();
+
+    // A bright 5 x 5 spot.
+    std::vector<uint8_t> dot(256 * 256 * 4, 0);
+    const int c = 128;
+    for (int y = c - 2; y <= c + 2; ++y)
+        for (int x = c - 2; x <= c + 2; ++x)
+            for (int k = 0; k < 3; ++k)
+                dot[(y * 256 + x) * 4 + k] = 255;
+    Ref<Texture2D> source = texture(256, 256, &dot);
+
+    // Passes round up to an even number of steps; each step draws both
+    // directions with the same scale, 1, 3, 5, ...
+    const struct {
+        int passes;
+        std::vector<double> scales;
+    } cases[] = {
+        {1, {1, 1, 3, 3}},
+        {3, {1, 1, 3, 3, 5, 5, 7, 7}},
+        {4, {1, 1, 3, 3, 5, 5, 7, 7}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.passes);
+        GLCallLog log;
+        streaks->run(*device, source, k.passes);
+        std::vector<double> scales;
+        for (const auto& v : uniformCalls(log, "glUniform1f", p, "B"))
+            scales.push_back(v[0]);
+        EXPECT_EQ(scales, k.scales);
+        const auto directions = uniformCalls(log, "glUniform2f", p, "Direction");
+        ASSERT_EQ(directions.size(), k.scales.size());
+        EXPECT_EQ(directions[0], (std::vector<double>{1, 1}));
+        EXPECT_EQ(directions[1], (std::vector<double>{-1, 1}));
+        const auto w = uniformCalls(log, "glUniform4f", p, "Weights");
+        ASSERT_FALSE(w.empty());
+        EXPECT_FLOAT_EQ(static_cast<float>(w[0][1]), 0.1875f);
+        // Every step's first draw replaces, the second adds.
+        EXPECT_EQ(device->framebuffer(), streaks->targetFramebuffer());
+        EXPECT_FALSE(device->blendState().enabled);
+    }
+
+    // Four passes make a cross of diagonal streaks through the spot.
+    streaks->run(*device, source, 4);
+    const std::vector<uint8_t> out = read(*target);
+    auto at = [&](int x, int y) { return static_cast<int>(out[(y * 256 + x) * 4]); };
+    EXPECT_GT(at(c, c), 0);
+    for (int d : {8, 16}) {
+        SCOPED_TRACE(d);
+        EXPECT_GT(at(c + d, c + d), 0);
+        EXPECT_GT(at(c - d, c + d), 0);
+        EXPECT_GT(at(c + d, c - d), 0);
+        const int across = (d * 141 + 50) / 100; // the same distance along an axis
+        EXPECT_GT(at(c + d, c + d), 2 * at(c + across, c) + 1) << "more along the diagonal than across";
+        EXPECT_GT(at(c + d, c + d), 2 * at(c, c + across) + 1) << "more along the diagonal than across";
+    }
+
+    // With no pass the target is only cleared.
+    GLCallLog log;
+    streaks->run(*device, source, 0);
+    EXPECT_TRUE(uniformCalls(log, "glUniform1f", p, "B").empty());
+    const std::vector<uint8_t> cleared = read(*target);
+    int lit = 0;
+    for (size_t i = 0; i < cleared.size(); i += 4)
+        lit += cleared[i] + cleared[i + 1] + cleared[i + 2] > 0;
+    EXPECT_EQ(lit, 0);
+}
+
+} // namespace
