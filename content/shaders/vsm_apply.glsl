@@ -31,12 +31,12 @@ float lightVisibility(mat4 toShadowMap, vec3 position, bool secondPair)
     s.xyz /= s.w;
     if (any(lessThan(s.xyz, vec3(0.0))) || any(greaterThan(s.xyz, vec3(1.0))))
         return 1.0;
-    vec2 texel = 1.5 / vec2(textureSize(vsm, 0));
+    vec2 texel = 0.75 / vec2(textureSize(vsm, 0));
     vec2 moments = vec2(0.0);
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) {
-            vec4 m = texture(vsm, s.xy + vec2(x, y) * texel);
-            moments += secondPair ? m.ba : m.rg;
-        }
-    return shadowVisibility(moments / 9.0, shadowDepth(s.z, DepthRange));
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2((i % 2 == 0) ? -1.0 : 1.0, i < 2 ? -1.0 : 1.0) * texel;
+        vec4 m = texture(vsm, s.xy + offset);
+        moments += secondPair ? m.ba : m.rg;
+    }
+    return shadowVisibility(moments * 0.25, shadowDepth(s.z, DepthRange));
 }
