@@ -1,7 +1,8 @@
 // Shared part of the shadow application programs: the pixel's surface is
 // rebuilt from "normal_depth" (half size) and carried into a shadow map's
-// texture space by a texture matrix; a 3 x 3 box of moments softens the
-// edge. Shadowed light keeps a share of itself, standing in for the sky.
+// texture space by a texture matrix; four bilinear taps of moments, 1.5
+// texels apart, soften the edge. Shadowed light keeps a share of itself,
+// standing in for the sky.
 #include <gbuffer.glsl>
 #include <vsm.glsl>
 
