@@ -111,7 +111,7 @@ void BM_DeferredFrame(benchmark::State& state)
     }
     orvo::test::registerPipelineTextures();
     Ref<Device> device = makeRef<Device>();
-    glBlendFunc(GL_ONE, GL_ONE);
+    glBlendFunc(GL_ONE, GL_ONE); // the baseline the shell sets up with its device
     Ref<orvo::test::TestScenePart> part = new orvo::test::TestScenePart();
     if (!part->init()) {
         state.SkipWithError("the test scene did not initialise");

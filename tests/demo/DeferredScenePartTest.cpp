@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(createRendererResources(width, height));
         registerPipelineTextures();
         device = makeRef<Device>();
-        glBlendFunc(GL_ONE, GL_ONE); // where the loading sequence leaves it
+        glBlendFunc(GL_ONE, GL_ONE); // the baseline the shell sets up with its device
     }
 
     // One frame as the shell draws it.

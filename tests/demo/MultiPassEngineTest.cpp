@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(loadPrograms());
         device = makeRef<Device>();
         // The device's cache starts at the blend factors (ONE, ONE); the
-        // loading sequence leaves GL there too.
+        // shell puts GL there when it creates its device.
         glBlendFunc(GL_ONE, GL_ONE);
     }
     void TearDown() override

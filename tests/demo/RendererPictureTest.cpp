@@ -52,10 +52,6 @@ protected:
         if (!createRendererResources(settings.width, settings.height))
             return false;
         registerPipelineTextures();
-        // The loading sequence leaves GL's blend function at (ONE, ONE), the
-        // factors the device's cache starts with; this test application
-        // has no loading picture, so it does that here.
-        glBlendFunc(GL_ONE, GL_ONE);
         shadowed = new TestScenePart();
         shadowed->onUpdate = schedule;
         unshadowed = new TestScenePart(TestScenePart::Options{false, true, true});
