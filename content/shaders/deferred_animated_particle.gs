@@ -6,7 +6,6 @@
 // runs out, each one starting at its own frame.
 uniform vec3 XAxis;
 uniform vec3 YAxis;
-uniform vec4 AnimationParams;
 
 in vec3 vParticlePosition[];
 in vec3 vParticleData[];
@@ -14,7 +13,8 @@ in vec3 vParticleData[];
 out vec2 spriteCoord;
 flat out float spriteLife;
 flat out float spriteDepth;
-flat out float spriteSize;
+
+#include <sprite_sheet.glsl>
 
 void main()
 {
@@ -22,20 +22,14 @@ void main()
     float life = vParticleData[0].y;
     if (size <= 0.0)
         return;
-    vec2 frameSize = AnimationParams.xy;
-    vec2 grid = max(floor(AnimationParams.zw), vec2(1.0));
-    float frames = grid.x * grid.y;
-    float frame = mod(floor(clamp(1.0 - life, 0.0, 0.9999) * frames) + float(gl_PrimitiveIDIn), frames);
-    vec2 cell = vec2(mod(frame, grid.x), floor(frame / grid.x));
     vec3 centre = vParticlePosition[0];
     float depth = -(gl_ModelViewMatrix * vec4(centre, 1.0)).z;
     for (int i = 0; i < 4; ++i) {
         vec2 corner = vec2((i == 1 || i == 3) ? 1.0 : 0.0, i < 2 ? 0.0 : 1.0);
         vec3 p = centre + (XAxis * (corner.x * 2.0 - 1.0) + YAxis * (corner.y * 2.0 - 1.0)) * size;
-        spriteCoord = (cell + corner) * frameSize;
+        spriteCoord = sheetCoord(corner, life);
         spriteLife = life;
         spriteDepth = depth;
-        spriteSize = size;
         gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0);
         EmitVertex();
     }

@@ -1,7 +1,2 @@
 #version 150 compatibility
-#include <geometry_vertex.glsl>
-
-void main()
-{
-    emitGeometryVertex(POSITION, NORMAL, TEXCOORD);
-}
+#include <material_vertex.glsl>

@@ -1,8 +1,2 @@
 #version 150 compatibility
-// Shadow casters seen from the light.
-#include <position_attribute.glsl>
-
-void main()
-{
-    gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION, 1.0);
-}
+#include <shadow_caster_vertex.glsl>
