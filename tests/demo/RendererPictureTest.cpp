@@ -47,11 +47,18 @@ public:
     Ref<TestScenePart> shadowed, unshadowed;
 
 protected:
-    bool buildTimeline() override
+    // The renderer's targets and programs, and textures made in memory in
+    // place of the catalogue.
+    bool loadContent() override
     {
         if (!createRendererResources(settings.width, settings.height))
             return false;
         registerPipelineTextures();
+        return true;
+    }
+
+    bool buildTimeline() override
+    {
         shadowed = new TestScenePart();
         shadowed->onUpdate = schedule;
         unshadowed = new TestScenePart(TestScenePart::Options{false, true, true});
