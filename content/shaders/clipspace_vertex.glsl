@@ -5,5 +5,6 @@ out vec2 uv;
 void main()
 {
     uv = gl_MultiTexCoord0.xy;
+    gl_FrontColor = gl_Color;
     gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
 }

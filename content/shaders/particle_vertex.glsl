@@ -10,5 +10,6 @@ void main()
 {
     vParticlePosition = POSITION;
     vParticleData = NORMAL;
+    gl_FrontColor = gl_Color; // the current colour, for programs that tint by it
     gl_Position = gl_ModelViewProjectionMatrix * vec4(POSITION, 1.0);
 }

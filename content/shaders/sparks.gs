@@ -18,6 +18,7 @@ void main()
         vec2 corner = vec2((i == 1 || i == 3) ? 1.0 : 0.0, i < 2 ? 0.0 : 1.0);
         spriteCoord = corner;
         sparkLife = life;
+        gl_FrontColor = gl_in[0].gl_FrontColor;
         gl_Position = gl_ProjectionMatrix * (centre + vec4((corner * 2.0 - 1.0) * size, 0.0, 0.0));
         EmitVertex();
     }

@@ -5,6 +5,7 @@
 #include "app/LoadingScreen.h"
 #include "dialog/SetupDialog.h"
 #include "effects/Overlay.h"
+#include "renderer/RenderTargets.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "sound/Audio.h"
@@ -143,6 +144,10 @@ bool ApplicationTest::load()
 
 bool ApplicationTest::loadContent()
 {
+    if (!createRendererResources(settings.width, settings.height)) {
+        reportFailure("cannot create the renderer's targets and programs");
+        return false;
+    }
     std::string error;
     if (!loadTextureCatalogue(&error)) {
         reportFailure("cannot load the textures: " + error);

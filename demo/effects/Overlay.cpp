@@ -3,6 +3,7 @@
 #include "gpu/Device.h"
 #include "gpu/Texture.h"
 #include "loaders/ResourceRegistry.h"
+#include "renderer/ScreenQuad.h"
 
 #include <GL/glew.h>
 
@@ -49,16 +50,7 @@ void Overlay::render(Ref<Device>& device, float)
     device->bindSamplerSet(samplers);
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(1.0f, 1.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-1.0f, 1.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-1.0f, -1.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(1.0f, -1.0f);
-    glEnd();
+    drawClipSpaceQuad();
 }
 
 } // namespace orvo

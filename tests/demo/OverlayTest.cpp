@@ -5,7 +5,7 @@
 #include "gpu/Texture.h"
 #include "loaders/ResourceRegistry.h"
 #include "support/GLTestContext.h"
-#include "support/ShaderFixture.h"
+#include "loaders/ShaderLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,21 @@ using orvo::test::GLTest;
 
 namespace {
 
-const char* const kBlitVertex = R"(#version 150 compatibility
-out vec2 uv;
-void main() { uv = gl_MultiTexCoord0.xy; gl_Position = gl_Vertex; }
-)";
-const char* const kBlitFragment = R"(#version 150 compatibility
-uniform sampler2D texture;
-in vec2 uv;
-void main() { gl_FragColor = texture2D(texture, uv); }
-)";
+// The demo's own "texture_blit", from the shader files beside the tests.
+Ref<Program> textureBlit()
+{
+    ShaderLoader loader;
+    loader.setIncludeDirectory("content/shaders/");
+    Ref<Program> program(new Program());
+    program->setName("texture_blit");
+    Ref<Shader> vs = loader.loadFromFile("content/shaders/texture_blit.vs", ShaderKind::Vertex);
+    Ref<Shader> fs = loader.loadFromFile("content/shaders/texture_blit.fs", ShaderKind::Fragment);
+    if (!vs || !fs)
+        return nullptr;
+    program->setVertexShader(vs);
+    program->setFragmentShader(fs);
+    return program->link() ? program : nullptr;
+}
 
 class OverlayTest : public GLTest {
 protected:
@@ -66,7 +72,7 @@ TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
     scanlines->setSamplerParams(nearest);
     scanlines->unbind();
     ResourceRegistry::instance(Registry::Textures).add("scanlines.png", scanlines);
-    Ref<Program> blit = orvo::test::linkProgram(kBlitVertex, kBlitFragment);
+    Ref<Program> blit = textureBlit();
     ASSERT_TRUE(blit);
     ResourceRegistry::instance(Registry::Programs).add("texture_blit", blit);
 
