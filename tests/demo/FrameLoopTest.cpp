@@ -214,3 +214,98 @@ TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFr
 }
 
 } // namespace
+
+namespace {
+
+// Sends events from inside the frame loop, at given frames, as a user would.
+class ScriptedPart : public Part {
+public:
+    struct Step {
+        int frame;
+        SDL_Event event;
+    };
+    explicit ScriptedPart(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    bool init() override { return true; }
+    void release() override {}
+    void update(float) override {}
+    void render(Ref<corvane::Device>&, float) override
+    {
+        for (Step& s : steps_)
+            if (s.frame == frames)
+                SDL_PushEvent(&s.event);
+        ++frames;
+        g_frameLog.frames = frames;
+    }
+    int frames = 0;
+
+private:
+    std::vector<Step> steps_;
+};
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+class ScriptedApplication : public ApplicationTest {
+public:
+    ScriptedApplication(CommandLine options, std::vector<ScriptedPart::Step> steps)
+        : ApplicationTest(std::move(options)), steps_(std::move(steps))
+    {
+    }
+
+protected:
+    bool loadContent() override { return true; }
+    bool buildTimeline() override
+    {
+        // Six beats of soundtrack, far more than the frames the test waits for.
+        Timeline::instance().add(Ref<Part>(new ScriptedPart(steps_)), 0, 6);
+        return true;
+    }
+
+private:
+    std::vector<ScriptedPart::Step> steps_;
+};
+
+} // namespace
+
+// Escape ends the demo when it is released, not when it is pressed; closing
+// the window ends it too.
+TEST_F(FrameLoopTest, EscapeReleasedOrTheWindowClosedEndsTheRun)
+{
+    CommandLine options;
+    options.noSetup = true;
+    options.width = 32;
+    options.height = 32;
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    struct Case {
+        const char* what;
+        std::vector<ScriptedPart::Step> steps;
+        int endsBy;
+    } cases[] = {
+        {"escape pressed at 2, released at 40",
+         {{2, keyEvent(SDL_KEYDOWN, SDLK_ESCAPE)}, {40, keyEvent(SDL_KEYUP, SDLK_ESCAPE)}},
+         40},
+        {"window closed at 5", {{5, close}}, 5},
+        {"another key released at 3, escape at 8",
+         {{3, keyEvent(SDL_KEYUP, SDLK_a)}, {8, keyEvent(SDL_KEYUP, SDLK_ESCAPE)}},
+         8},
+    };
+    for (const Case& c : cases) {
+        g_frameLog = FrameLog();
+        auto* app = new ScriptedApplication(options, c.steps);
+        EXPECT_TRUE(app->run()) << c.what;
+        delete app;
+        // One event is taken per turn, and the window system's own events
+        // queue up too: the run ends a few frames after the event, long
+        // before the six beats of the timeline are over.
+        EXPECT_GT(g_frameLog.frames, c.endsBy) << c.what;
+        EXPECT_LE(g_frameLog.frames, c.endsBy + 12) << c.what;
+    }
+}

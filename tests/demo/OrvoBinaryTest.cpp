@@ -70,4 +70,13 @@ TEST(OrvoBinary, MissingContentIsNamedAndFailsTheRun)
     fs::remove_all(dir);
 }
 
+// Without a display the setup dialog cannot be shown: the demo goes on with
+// its defaults, and then says that it has nowhere to open its window.
+TEST(OrvoBinary, WithoutADisplayTheDialogIsSkippedAndTheWindowFailureNamed)
+{
+    Result r = runCommand("cd " + std::string(ORVO_BIN_DIR) + " && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 ./orvo");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot open a window"), std::string::npos) << r.output;
+}
+
 } // namespace
