@@ -5,9 +5,9 @@
 #include "app/LoadingScreen.h"
 #include "dialog/SetupDialog.h"
 #include "effects/Overlay.h"
-#include "renderer/RenderTargets.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
+#include "renderer/RenderTargets.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
