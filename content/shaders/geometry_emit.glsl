@@ -1,16 +1,10 @@
 // Output of the G-buffer programs' geometry stage: each vertex is given in
 // object space and leaves in view space, as the fragment stage expects.
-out vec3 viewPosition;
-out vec3 viewNormal;
-out vec2 texCoord;
+#include <view_space_outputs.glsl>
 
 void emitObjectVertex(vec3 position, vec3 normal, vec2 uv)
 {
-    vec4 p = vec4(position, 1.0);
-    viewPosition = (gl_ModelViewMatrix * p).xyz;
-    viewNormal = gl_NormalMatrix * normal;
-    texCoord = uv;
-    gl_Position = gl_ModelViewProjectionMatrix * p;
+    setViewSpaceOutputs(position, normal, uv);
     EmitVertex();
 }
 

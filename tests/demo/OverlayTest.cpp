@@ -1,10 +1,10 @@
 #include "effects/Overlay.h"
 
 #include "gpu/Device.h"
-#include "gpu/Framebuffer.h"
 #include "gpu/Texture.h"
 #include "loaders/ResourceRegistry.h"
 #include "support/GLTestContext.h"
+#include "support/OffscreenTarget.h"
 #include "loaders/ShaderLoader.h"
 
 #include <gtest/gtest.h>
@@ -40,22 +40,6 @@ protected:
         ResourceRegistry::destroyInstance(Registry::Programs);
         GLTest::TearDown();
     }
-
-    // A 64 × 64 RGBA target filled with one colour, and a depth buffer at
-    // the near plane, so that a depth-tested quad could not pass.
-    Ref<Framebuffer> target()
-    {
-        Ref<Texture2D> colour(new Texture2D());
-        colour->create(64, 64, TextureFormat::RGBA);
-        Ref<Texture2D> depth(new Texture2D());
-        depth->create(64, 64, TextureFormat::Depth24Stencil8);
-        Ref<Framebuffer> fb(new Framebuffer());
-        fb->setSize(64, 64);
-        fb->attach(0, colour);
-        fb->attach(6, depth);
-        EXPECT_TRUE(fb->create());
-        return fb;
-    }
 };
 
 TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
@@ -76,9 +60,12 @@ TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
     ASSERT_TRUE(blit);
     ResourceRegistry::instance(Registry::Programs).add("texture_blit", blit);
 
+    // A frame of one colour, and a depth buffer at the near plane, so that a
+    // depth-tested quad could not pass.
     Ref<Device> device(new Device());
-    Ref<Framebuffer> fb = target();
-    device->bindFramebuffer(fb);
+    orvo::test::OffscreenTarget frame(64);
+    ASSERT_TRUE(frame.ok());
+    frame.begin(*device);
     glClearColor(0.4f, 0.8f, 0.2f, 1.0f);
     glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -92,9 +79,8 @@ TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
     overlay->update(10.0f);
     overlay->render(device, 10.0f);
 
-    uint8_t pixels[64 * 64 * 4];
-    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    auto at = [&](int x) { return pixels + (32 * 64 + x) * 4; };
+    frame.end(*device);
+    auto at = [&](int x) { return frame.pixel(x, 32); };
     struct Case {
         int x;
         int r, g, b;
@@ -111,7 +97,6 @@ TEST_F(OverlayTest, MultipliesTheFrameByTheScanlinesAndClearsAlpha)
         EXPECT_NEAR(p[2], c.b, 2) << c.x;
         EXPECT_EQ(p[3], 0) << c.x; // alpha becomes 0
     }
-    device->bindBackBuffer(64, 64);
 }
 
 TEST_F(OverlayTest, WithoutItsTextureOrProgramItStillInitialises)
