@@ -20,3 +20,7 @@ if(ORVO_BUILD_TESTS)
     find_package(GTest REQUIRED)
     find_package(benchmark REQUIRED)
 endif()
+
+# The content generator's mesh toolkit.
+find_package(glm REQUIRED CONFIG)
+find_package(meshoptimizer REQUIRED CONFIG)

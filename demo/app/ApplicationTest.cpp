@@ -107,10 +107,13 @@ bool ApplicationTest::load()
         reportFailure("cannot build the timeline");
         return false;
     }
+    LoadTimer::Step scenes = loadTimer_.begin("scene parts");
     if (!Timeline::instance().initAll()) {
         reportFailure("a part of the demo failed to initialise");
         return false;
     }
+    loadTimer_.end(scenes);
+    loadTimer_.print();
 
     if (tune) {
         waitForLoadingTune(*tune);
@@ -144,15 +147,25 @@ bool ApplicationTest::load()
 
 bool ApplicationTest::loadContent()
 {
+    LoadTimer::Step step = loadTimer_.begin("targets and programs");
     if (!createRendererResources(settings.width, settings.height)) {
         reportFailure("cannot create the renderer's targets and programs");
         return false;
     }
+    loadTimer_.end(step);
     std::string error;
+    step = loadTimer_.begin("textures");
     if (!loadTextureCatalogue(&error)) {
         reportFailure("cannot load the textures: " + error);
         return false;
     }
+    loadTimer_.end(step);
+    step = loadTimer_.begin("models");
+    if (!loadModelCatalogue(&error)) {
+        reportFailure("cannot load the models: " + error);
+        return false;
+    }
+    loadTimer_.end(step);
     return true;
 }
 

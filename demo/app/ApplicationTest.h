@@ -3,6 +3,7 @@
 #include "app/ApplicationAdapter.h"
 #include "app/CommandLine.h"
 #include "app/FrameCapture.h"
+#include "app/LoadTimer.h"
 #include "core/Ref.h"
 #include "gpu/Device.h"
 #include "sound/Song.h"
@@ -56,6 +57,7 @@ private:
 
     CommandLine options_;
     std::unique_ptr<FrameCapture> capture_;
+    LoadTimer loadTimer_;
 };
 
 } // namespace orvo

@@ -12,6 +12,12 @@
 #ifdef CONTENTGEN_HAS_MUSIC
 #include "music/Music.h"
 #endif
+#ifdef CONTENTGEN_HAS_MODELS
+#include "models/Models.h"
+#endif
+#ifdef CONTENTGEN_HAS_SCENES
+#include "scenes/Scenes.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +42,12 @@ const std::vector<Module>& modules()
 #endif
 #ifdef CONTENTGEN_HAS_MUSIC
         {"music", &contentgen::music::run},
+#endif
+#ifdef CONTENTGEN_HAS_MODELS
+        {"models", &contentgen::models::run},
+#endif
+#ifdef CONTENTGEN_HAS_SCENES
+        {"scenes", &contentgen::scenes::run},
 #endif
     };
     return list;

@@ -1,0 +1,110 @@
+#include "scenes/common/SceneContent.h"
+
+#include "loaders/ResourceRegistry.h"
+
+#include <cstdio>
+
+namespace orvo {
+
+using namespace corvane;
+
+bool SceneContent::loadScene(const std::string& path, int32_t minItems)
+{
+    path_ = path;
+    loader_ = makeRef<LWSLoader>();
+    if (!loader_->load(path)) {
+        fault(path + ": " + (loader_->error().empty() ? "cannot be read" : loader_->error()));
+        return false;
+    }
+    const int32_t count = loader_->itemCount();
+    if (count < minItems) {
+        fault(path + ": " + std::to_string(count) + " items, the scene needs at least " + std::to_string(minItems));
+        return false;
+    }
+    if (loader_->item(count - 1).name != "Camera") {
+        fault(path + ": the last item (" + std::to_string(count - 1) + ", " + loader_->item(count - 1).name +
+              ") is not the camera");
+        return false;
+    }
+    return true;
+}
+
+const LwsItem* SceneContent::item(int32_t index)
+{
+    if (!loader_ || index < 0 || index >= loader_->itemCount()) {
+        fault(path_ + ": no item " + std::to_string(index) + " (the file has " + std::to_string(itemCount()) +
+              ")");
+        return nullptr;
+    }
+    return &loader_->item(index);
+}
+
+Ref<Envelope> SceneContent::channel(int32_t index, int32_t channel, int32_t minKeys)
+{
+    const LwsItem* it = item(index);
+    if (!it)
+        return nullptr;
+    if (channel < 0 || channel >= LwsItem::kChannelCount || !it->channels[channel]) {
+        fault(path_ + ": item " + std::to_string(index) + " (" + it->name + ") has no channel " +
+              std::to_string(channel));
+        return nullptr;
+    }
+    const Ref<Envelope>& envelope = it->channels[channel];
+    if (envelope->keyCount() < minKeys) {
+        fault(path_ + ": item " + std::to_string(index) + " (" + it->name + ") channel " + std::to_string(channel) +
+              " has " + std::to_string(envelope->keyCount()) + " keys, needs " + std::to_string(minKeys));
+        return nullptr;
+    }
+    return envelope;
+}
+
+bool SceneContent::channels6(int32_t index, Ref<Envelope> out[6])
+{
+    bool all = true;
+    for (int32_t c = 0; c < 6; ++c) {
+        out[c] = channel(index, c);
+        all = all && out[c];
+    }
+    return all;
+}
+
+float SceneContent::valueAtZero(int32_t index, int32_t c)
+{
+    Ref<Envelope> envelope = channel(index, c);
+    return envelope ? envelope->evaluate(0.0f) : 0.0f;
+}
+
+int32_t SceneContent::layer(int32_t index)
+{
+    const LwsItem* it = item(index);
+    return it ? it->layer : -1;
+}
+
+Ref<Mesh> SceneContent::mesh(const std::string& name, int32_t minBins)
+{
+    Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>(name);
+    if (!mesh) {
+        fault("content/models/" + name + ": not loaded");
+        return nullptr;
+    }
+    if (mesh->binCount() < minBins) {
+        fault("content/models/" + name + ": " + std::to_string(mesh->binCount()) + " bins, the scene needs " +
+              std::to_string(minBins));
+        return nullptr;
+    }
+    return mesh;
+}
+
+void SceneContent::fault(const std::string& what)
+{
+    if (error_.empty())
+        error_ = what;
+}
+
+void SceneContent::report() const
+{
+    if (!error_.empty())
+        std::fprintf(stderr, "orvo: %s\n", error_.c_str());
+}
+
+} // namespace orvo

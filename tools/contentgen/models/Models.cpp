@@ -1,0 +1,43 @@
+#include "models/Models.h"
+
+#include "models/Builders.h"
+
+#include <cstdio>
+
+namespace contentgen::models {
+
+const std::vector<ModelEntry>& catalogue()
+{
+    // One line per model, in the order the demo loads them.
+    static const std::vector<ModelEntry> list = {
+        {"metal_cube-1.rmsh", [] { return blockout(14); }},
+        {"cylinders-1.rmsh", [] { return blockout(13); }},
+        {"cubelight-1.rmsh", [] { return blockout(1); }},
+        {"maskiner-1.rmsh", [] { return blockout(11); }},
+        {"echair-1.rmsh", [] { return blockout(7); }},
+        {"egreets-1.rmsh", [] { return blockout(8); }},
+        {"flowers-1.rmsh", [] { return blockout(7); }},
+        {"katedral-1.rmsh", [] { return blockout(13); }},
+        {"rubiks-1.rmsh", [] { return blockout(1); }},
+        {"outro-1.rmsh", [] { return blockout(7); }},
+        {"chains-1.rmsh", [] { return blockout(2); }},
+        {"head-1.rmsh", [] { return blockout(1); }},
+        {"cubestormer-1.rmsh", [] { return blockout(9); }},
+    };
+    return list;
+}
+
+int run(const Context& ctx)
+{
+    for (const ModelEntry& entry : catalogue()) {
+        Stopwatch watch;
+        meshes::Model model = entry.build();
+        std::vector<uint8_t> bytes = model.toRmsh();
+        if (!ctx.writeFile(std::string("models/") + entry.file, bytes))
+            return 1;
+        std::printf("  %s: %d bins in %.2f s\n", entry.file, model.binCount(), watch.seconds());
+    }
+    return 0;
+}
+
+} // namespace contentgen::models

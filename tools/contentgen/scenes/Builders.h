@@ -1,0 +1,8 @@
+#pragma once
+
+#include "scenes/SceneWriter.h"
+
+// The generator of each scene file (scenes/<Scene>.cpp each).
+namespace contentgen::scenes {
+
+} // namespace contentgen::scenes
