@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -72,7 +73,15 @@ struct ViewAngle {
 };
 const ViewAngle kViews[3] = {{35.0f, 22.0f}, {215.0f, 18.0f}, {-20.0f, 70.0f}};
 const float kFieldOfView = glm::radians(35.0f);
-const float kBackground[3] = {0.15f, 0.16f, 0.19f};
+// A dusky blue, apart from both the sheet's grey and unlit grey faces.
+const float kBackground[3] = {0.19f, 0.23f, 0.31f};
+
+// The model's axes from its origin (x red, y green, z blue: +z is the
+// front), drawn over the bin so that pivots and facing can be checked.
+struct AxisVertex {
+    glm::vec3 position;
+    uint8_t colour[4];
+};
 
 // The box around the vertices the mesh's triangles use.
 meshes::Bounds boundsOf(const meshes::Mesh& mesh)
@@ -145,12 +154,16 @@ struct BinRenderer::Impl {
     Ref<Texture2D> colour;
     Ref<Framebuffer> target;
     Ref<Texture> checker;
+    Ref<Texture> white;
+    Ref<VertexBuffer> axes;
     std::map<std::string, Ref<Texture>> textures;
     std::vector<uint8_t> readback;
 
     Ref<Texture> texture(const std::string& name, std::vector<std::string>& problems);
     void drawView(const Mesh& mesh, const MeshBin& bin, const meshes::Bounds& bounds, const ViewAngle& angle,
                   const Ref<Texture>& texture, float colourWeight);
+    void drawAxes(float length);
+    void setUniforms(const glm::mat4& viewProjection, const glm::vec3& towardsLight, float colourWeight);
     // Copies the drawn view, top row first, into picture at column x.
     void readInto(Picture& picture, int x);
 };
@@ -220,12 +233,7 @@ void BinRenderer::Impl::drawView(const Mesh& mesh, const MeshBin& bin, const mes
     device.applyRasterState(RasterState());
     device.applyBlendState(BlendState());
     device.useProgram(program);
-    if (const ShaderVariable* u = program->findUniform("viewProjection"))
-        glUniformMatrix4fv(u->location, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    if (const ShaderVariable* u = program->findUniform("towardsLight"))
-        glUniform3fv(u->location, 1, glm::value_ptr(towardsLight));
-    if (const ShaderVariable* u = program->findUniform("colourWeight"))
-        glUniform1f(u->location, colourWeight);
+    setUniforms(viewProjection, towardsLight, colourWeight);
     Ref<SamplerSet> samplers = makeRef<SamplerSet>();
     samplers->add(texture, 0);
     device.bindSamplerSet(samplers);
@@ -234,9 +242,47 @@ void BinRenderer::Impl::drawView(const Mesh& mesh, const MeshBin& bin, const mes
     const uintptr_t offset = static_cast<uintptr_t>(bin.first) * static_cast<uintptr_t>(device.indexSize());
     glDrawRangeElements(toGL(static_cast<PrimitiveType>(bin.primitive)), bin.minVertex, bin.maxVertex,
                         static_cast<GLsizei>(bin.count), device.indexType(), reinterpret_cast<const void*>(offset));
+
+    // Using the program again turns the mesh's attribute arrays off, so
+    // that the axes take only their own positions and colours.
+    device.useProgram(program);
+    setUniforms(viewProjection, towardsLight, 1.0f);
+    Ref<SamplerSet> plain = makeRef<SamplerSet>();
+    plain->add(white, 0);
+    device.bindSamplerSet(plain);
+    drawAxes(0.4f * radius);
+
     device.bindSamplerSet(makeRef<SamplerSet>());
     device.useProgram(nullptr);
     device.bindBackBuffer(64, 64);
+}
+
+void BinRenderer::Impl::setUniforms(const glm::mat4& viewProjection, const glm::vec3& towardsLight, float colourWeight)
+{
+    if (const ShaderVariable* u = program->findUniform("viewProjection"))
+        glUniformMatrix4fv(u->location, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    if (const ShaderVariable* u = program->findUniform("towardsLight"))
+        glUniform3fv(u->location, 1, glm::value_ptr(towardsLight));
+    if (const ShaderVariable* u = program->findUniform("colourWeight"))
+        glUniform1f(u->location, colourWeight);
+}
+
+void BinRenderer::Impl::drawAxes(float length)
+{
+    const AxisVertex lines[6] = {
+        {glm::vec3(0.0f), {255, 60, 60, 255}},   {glm::vec3(length, 0, 0), {255, 60, 60, 255}},
+        {glm::vec3(0.0f), {60, 230, 60, 255}},   {glm::vec3(0, length, 0), {60, 230, 60, 255}},
+        {glm::vec3(0.0f), {80, 140, 255, 255}},  {glm::vec3(0, 0, length), {80, 140, 255, 255}},
+    };
+    axes->bind();
+    axes->setData(BufferUsage::DynamicDraw, sizeof lines, lines);
+    axes->unbind();
+    device.applyDepthStencilState(DepthStencilState()); // over the bin
+    RasterState raster;
+    raster.lineWidth = std::max(2.0f, size / 80.0f);
+    device.applyRasterState(raster);
+    device.bindVertexBuffer(axes);
+    glDrawArrays(GL_LINES, 0, 6);
 }
 
 void BinRenderer::Impl::readInto(Picture& picture, int x)
@@ -298,6 +344,20 @@ BinRenderer::BinRenderer(const std::string& textureDirectory, int viewSize) : im
     checker->setSamplerParams(params);
     checker->unbind();
     r.checker = checker;
+
+    Ref<Texture2D> white = makeRef<Texture2D>();
+    white->create(1, 1, TextureFormat::RGBA);
+    const uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+    white->bind();
+    white->upload(opaqueWhite);
+    white->unbind();
+    r.white = white;
+
+    r.axes = makeRef<VertexBuffer>();
+    r.axes->setStride(static_cast<int32_t>(sizeof(AxisVertex)));
+    r.axes->addAttribute(VertexSemantic::Position, 0, 3, GL_FLOAT);
+    r.axes->addAttribute(VertexSemantic::Color, static_cast<int32_t>(offsetof(AxisVertex, colour)), 4, GL_UNSIGNED_BYTE);
+    r.axes->generate();
 }
 
 BinRenderer::~BinRenderer() = default;
