@@ -421,9 +421,17 @@ std::unique_ptr<TileSheet> renderModelSheet(const std::vector<SheetModel>& model
             *error = "the models have no bins";
         return nullptr;
     }
+    // Every model starts a row of its own.
+    const int columns = TileSheet::columnsFor(cells, 3 * viewSize, viewSize);
+    int slots = 0;
+    for (size_t i = 0; i < models.size(); ++i) {
+        const int bins = models[i].model.binCount();
+        slots += i + 1 < models.size() ? (bins + columns - 1) / columns * columns : bins;
+    }
     std::string title = "Orvo models: " + std::to_string(models.size()) + (models.size() == 1 ? " model, " : " models, ") +
-                        std::to_string(cells) + " bins, each seen from the front right, the back left and above";
-    auto sheet = std::make_unique<TileSheet>(cells, 3 * viewSize, viewSize, title);
+                        std::to_string(cells) +
+                        " bins, seen from the front right, the back left and above; origin axes x red, y green, z blue";
+    auto sheet = std::make_unique<TileSheet>(std::max(slots, 1), 3 * viewSize, viewSize, title, columns);
     if (!sheet->ok()) {
         if (error)
             *error = sheet->error();
@@ -444,6 +452,7 @@ std::unique_ptr<TileSheet> renderModelSheet(const std::vector<SheetModel>& model
                 caption += " (empty)";
             sheet->place(cell++, views[static_cast<size_t>(i)], caption);
         }
+        cell = (cell + columns - 1) / columns * columns;
     }
     for (const std::string& problem : renderer.textureProblems())
         std::fprintf(stderr, "model sheet: texture %s (drawn as a magenta checker)\n", problem.c_str());
