@@ -467,6 +467,7 @@ TEST(MeshToolkitTest, BadArgumentsAreRefused)
         {"zero units per repeat", [] { box({1, 1, 1}).project(Projection::Box, 0.0f); }},
         {"flattening transform", [] { box({1, 1, 1}).scale({1, 0, 1}); }},
         {"mirror axis 3", [] { box({1, 1, 1}).mirror(3); }},
+        {"rotation about no axis", [] { box({1, 1, 1}).rotate(1.0f, glm::vec3(0.0f)); }},
         {"empty box", [] { box({0, 1, 1}); }},
         {"sphere of two segments", [] { sphere(1, 2, 4); }},
         {"bin with an index past its vertices",
