@@ -5,10 +5,14 @@
 #include "meshes/Mesh.h"
 #include "sheet/ModelSheet.h"
 #include "support/GLTestContext.h"
+#include "support/PngRead.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -138,6 +142,55 @@ TEST_F(ModelSheetTest, MissingTexturesAndEmptyBinsAreShownNotHidden)
     EXPECT_GT(cover(views[2], 0, 0, 3 * 48, 48).magenta, 3 * 48 * 48 / 20);
     ASSERT_EQ(renderer.textureProblems().size(), 1u);
     EXPECT_NE(renderer.textureProblems()[0].find("absent.png"), std::string::npos);
+}
+
+using orvo::test::CommandResult;
+using orvo::test::runCommand;
+
+// contentgen's option as a scene developer uses it: one model of the
+// catalogue, by its short name, with the built content's textures.
+TEST(ModelSheetOption, DrawsOneModelOfTheCatalogue)
+{
+    const std::string contentgen = std::string(ORVO_BIN_DIR) + "/contentgen";
+    const fs::path out = fs::temp_directory_path() / ("orvo_model_sheet_option_" + std::to_string(getpid()) + ".png");
+    CommandResult run = runCommand("'" + contentgen + "' --model-sheet '" + out.string() + "' --model head");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    orvo::test::Image sheet;
+    ASSERT_TRUE(orvo::test::readPng(out.string(), sheet));
+    fs::remove(out);
+    // The head is one bin: a one-cell sheet, three views wide.
+    TileSheet layout(1, 3 * 160, 160, "t");
+    EXPECT_EQ(sheet.width, layout.picture().width);
+    EXPECT_EQ(sheet.height, layout.picture().height);
+    const TileSheet::Rect cell = layout.cell(0);
+    int differing = 0;
+    const uint8_t* corner = sheet.pixel(cell.x, cell.y);
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x)
+            differing += std::abs(sheet.pixel(cell.x + x, cell.y + y)[1] - corner[1]) > 20;
+    EXPECT_GT(differing, cell.width * cell.height / 10) << "the views hold no model";
+}
+
+TEST(ModelSheetOption, ExplainsWhatItCannotDo)
+{
+    const std::string contentgen = std::string(ORVO_BIN_DIR) + "/contentgen";
+    const std::string out = (fs::temp_directory_path() / "orvo_never_written.png").string();
+    struct Case {
+        std::string args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--model-sheet " + out + " --model teapot", 2, "echair-1.rmsh"},
+        {"--model-sheet " + out + " --content /nonexistent", 1, "--content DIR"},
+        {"--model head", 2, "belong to --model-sheet"},
+    };
+    for (const Case& c : cases) {
+        CommandResult run = runCommand("'" + contentgen + "' " + c.args);
+        EXPECT_EQ(run.exitCode, c.code) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+    }
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace
