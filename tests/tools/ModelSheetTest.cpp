@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,29 +46,6 @@ protected:
     fs::path dir;
 };
 
-// A box of the given size standing on y = 0, six flat faces, one texture
-// repeat per face.
-contentgen::meshes::Mesh brick(glm::vec3 size)
-{
-    contentgen::meshes::Mesh mesh;
-    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const glm::vec3& n : normals) {
-        glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::cross(glm::vec3(0, 1, 0), n);
-        glm::vec3 v = glm::cross(n, u);
-        uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-        for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
-            contentgen::meshes::Vertex vertex;
-            vertex.position = 0.5f * size * (n + c.x * u + c.y * v) + glm::vec3(0, 0.5f * size.y, 0);
-            vertex.normal = n;
-            vertex.tangent = glm::vec4(u, 1.0f);
-            vertex.uv = 0.5f * (c + glm::vec2(1.0f));
-            mesh.vertices.push_back(vertex);
-        }
-        mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-    }
-    return mesh;
-}
-
 struct Coverage {
     int orange = 0, magenta = 0, black = 0, total = 0;
 };
@@ -91,7 +67,7 @@ Coverage cover(const Picture& p, int x0, int y0, int w, int h)
 TEST_F(ModelSheetTest, DrawsAKnownBinLitAndTexturedInItsCell)
 {
     contentgen::meshes::Model model;
-    model.addBin(brick(glm::vec3(2.0f, 1.0f, 1.0f)), "a brick", "orange.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(2.0f, 1.0f, 1.0f)), "a brick", "orange.png");
     contentgen::sheet::ModelSheetOptions options;
     options.textureDirectory = textures();
     options.viewSize = 64;
@@ -127,9 +103,9 @@ TEST_F(ModelSheetTest, DrawsAKnownBinLitAndTexturedInItsCell)
 TEST_F(ModelSheetTest, MissingTexturesAndEmptyBinsAreShownNotHidden)
 {
     contentgen::meshes::Model model;
-    model.addBin(brick(glm::vec3(1.0f)), "textured", "orange.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(1.0f)), "textured", "orange.png");
     model.addBin(contentgen::meshes::Mesh(), "nothing yet");
-    model.addBin(brick(glm::vec3(1.0f)), "untextured", "absent.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(1.0f)), "untextured", "absent.png");
     contentgen::sheet::BinRenderer renderer(textures(), 48);
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     std::vector<Picture> views;
