@@ -92,11 +92,11 @@ Mesh bolt()
 
 Mesh stemSegment()
 {
-    Mesh mesh = cylinder(0.055f, 0.5f, 16, true);
+    Mesh mesh = cylinder(0.08f, 0.5f, 16, true);
     // A collar and a ring at the joint, where the segment below ends.
-    mesh.append(cylinder(0.075f, 0.07f, 16, true, 0.01f));
-    Mesh joint = torus(0.07f, 0.018f, 24, 8);
-    joint.translate({0.0f, 0.085f, 0.0f});
+    mesh.append(cylinder(0.11f, 0.08f, 16, true, 0.01f));
+    Mesh joint = torus(0.1f, 0.022f, 24, 8);
+    joint.translate({0.0f, 0.095f, 0.0f});
     mesh.append(joint);
     return finish(mesh, Projection::CylinderY, kCubeSide);
 }
@@ -109,12 +109,12 @@ Mesh petal()
     const int steps = 16;
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / steps;
-        const float w = 0.035f + 0.2f * std::pow(std::sin(kPi * std::fmin(t * 1.15f, 1.0f)), 0.8f);
+        const float w = 0.05f + 0.26f * std::pow(std::sin(kPi * std::fmin(t * 1.15f, 1.0f)), 0.8f);
         leaf.push_back({t - 0.5f, -w});
     }
     for (int i = steps; i >= 0; --i) {
         const float t = static_cast<float>(i) / steps;
-        const float w = 0.035f + 0.2f * std::pow(std::sin(kPi * std::fmin(t * 1.15f, 1.0f)), 0.8f);
+        const float w = 0.05f + 0.26f * std::pow(std::sin(kPi * std::fmin(t * 1.15f, 1.0f)), 0.8f);
         leaf.push_back({t - 0.5f, w});
     }
     Mesh mesh = extrude({leaf}, 0.03f, 0.008f);

@@ -166,11 +166,11 @@ std::vector<double> offBeats(Part part, double from, double to)
 void fieldCube(Item& cube, const Cell& cell, int index)
 {
     const glm::vec3 at(static_cast<float>(cell.x), kCubeRest, static_cast<float>(cell.z));
-    const double rise = 1.0 + 14.0 * hash01(index, 7);
+    const double rise = 0.5 + 7.0 * hash01(index, 7);
     Envelope& y = cube.channel(kY);
     cube.channel(kX).key(0, at.x);
     cube.channel(kZ).key(0, at.z);
-    y.key(0, kSand - kCubeHalf - 0.1).key(rise, kSand - kCubeHalf - 0.1, Shape::Linear).key(rise + 4, at.y);
+    y.key(0, kSand - kCubeHalf - 0.1).key(rise, kSand - kCubeHalf - 0.1, Shape::Linear).key(rise + 3, at.y);
     Envelope& heading = cube.channel(kHeading);
     double turned = 0.0;
     heading.key(0, turned);
@@ -205,7 +205,7 @@ void tippingCube(Item& cube, const Cell& cell, int index)
     const float x = static_cast<float>(cell.x) + kCubeHalf;
     cube.channel(kX).key(0, x);
     cube.channel(kZ).key(0, static_cast<float>(cell.z));
-    const double rise = 2.0 + 10.0 * hash01(index, 3);
+    const double rise = 1.0 + 6.0 * hash01(index, 3);
     cube.channel(kY).key(0, kSand - 0.9).key(rise, kSand - 0.9, Shape::Linear).key(rise + 4, kSand);
     Envelope& bank = cube.channel(kBank);
     bank.key(0, 0.0);
@@ -235,7 +235,7 @@ void plate(Item& item, const Cell& cell, int index)
 {
     const float radius = std::sqrt(static_cast<float>(cell.x * cell.x + cell.z * cell.z));
     item.position(0, {static_cast<float>(cell.x), kSand, static_cast<float>(cell.z)});
-    const double grow = 4.0 + 3.0 * radius;
+    const double grow = 1.0 + 2.0 * radius;
     item.scale(0, glm::vec3(0.02f)).scale(grow, glm::vec3(0.02f), Shape::Linear).scale(grow + 3, glm::vec3(1.0f));
     Envelope& height = item.channel(kScaleY);
     const std::vector<double> bass = offBeats(Part::Bass, kCrossesIn, kEnd);
@@ -311,11 +311,11 @@ void petal(Item& item, int j)
     const float spiral = 2.3999632f * static_cast<float>(j);
     item.channel(kHeading).key(0, spiral);
     const double grow = kFlowerIn + 0.75 * j + 0.5;
-    const float size = j < 4 ? 0.55f + 0.05f * static_cast<float>(j) : 1.0f;
+    const float size = j < 4 ? 0.7f + 0.05f * static_cast<float>(j) : 1.5f;
     item.scale(0, glm::vec3(0.02f)).scale(grow, glm::vec3(0.02f), Shape::Linear).scale(grow + 1.5, glm::vec3(size));
     // Bank lifts the petal's tip: folded near upright, open nearly flat.
     Envelope& bank = item.channel(kBank);
-    const double open = kFlowerIn + 8 + 2 * j;
+    const double open = kFlowerIn + 4 + j;
     const float folded = 1.35f, opened = j < 4 ? 0.45f : 0.2f;
     bank.key(0, folded).key(open, folded, Shape::Linear).key(open + 3, opened);
     // Opens and closes a little with the bass in the last phrase.
@@ -345,18 +345,18 @@ struct Shot {
 // field at radius 6 to 12, so the camera stays inside their ring (or above
 // it) and sees them beyond the field, in front of the mountains.
 const Shot kShots[] = {
-    // 0-22: from above the clouds, sinking towards the field.
-    {0, 22, {0.8f, 15.0f, 2.5f}, {0.0f, 1.0f, 0.0f}, {-2.6f, 5.2f, 2.6f}, {0.8f, 1.2f, -1.2f}},
+    // 0-22: from above the clouds, sinking towards the field, the sun behind.
+    {0, 22, {-2.5f, 13.0f, -3.0f}, {1.5f, 1.0f, 1.5f}, {-3.0f, 5.0f, -2.5f}, {1.0f, 1.4f, 1.0f}},
     // 22-32: low over the cubes, the road drawing itself in.
-    {22, 32, {2.8f, 2.6f, 2.0f}, {-1.5f, 1.0f, -1.0f}, {1.0f, 3.0f, 3.2f}, {-2.0f, 1.0f, 0.5f}},
+    {22, 32, {-2.8f, 2.6f, -2.0f}, {1.5f, 1.0f, 1.0f}, {-1.0f, 3.0f, -3.2f}, {2.0f, 1.0f, -0.5f}},
     // 32-64: turning inside the ring of crosses.
-    {32, 64, {2.0f, 5.6f, 1.8f}, {-3.0f, 2.5f, -2.5f}, {-1.8f, 5.8f, 2.2f}, {2.5f, 2.5f, -3.0f}},
+    {32, 64, {-2.0f, 5.6f, -1.8f}, {3.0f, 2.5f, 2.5f}, {1.8f, 5.8f, -2.2f}, {-2.5f, 2.5f, 3.0f}},
     // 64-96: close on the flower as it grows and opens.
-    {64, 96, {1.9f, 2.7f, 2.1f}, {0.0f, 2.0f, 0.0f}, {2.0f, 4.4f, 1.3f}, {0.0f, 3.4f, 0.0f}},
+    {64, 96, {-1.9f, 2.7f, -2.1f}, {0.0f, 2.0f, 0.0f}, {-2.0f, 4.4f, -1.3f}, {0.0f, 3.4f, 0.0f}},
     // 96-124: high above the field, the road retracting.
-    {96, 124, {-1.5f, 9.5f, 3.0f}, {0.0f, 1.0f, -0.5f}, {2.5f, 10.5f, 1.5f}, {0.0f, 1.0f, 0.0f}},
+    {96, 124, {1.5f, 9.5f, -3.0f}, {0.0f, 1.0f, 0.5f}, {-2.5f, 10.5f, -1.5f}, {0.0f, 1.0f, 0.0f}},
     // 124-128: pushing in on the flower as time stutters.
-    {124, 128, {3.0f, 3.2f, -1.5f}, {0.0f, 2.8f, 0.0f}, {1.8f, 3.0f, -0.9f}, {0.0f, 3.0f, 0.0f}},
+    {124, 128, {-3.0f, 3.2f, 1.5f}, {0.0f, 2.8f, 0.0f}, {-1.8f, 3.0f, 0.9f}, {0.0f, 3.0f, 0.0f}},
 };
 
 void camera(Item& item)
