@@ -35,6 +35,7 @@ enum class Hide { Nothing, Crosses, Flower, Road, Shadow };
 struct Shot {
     float beat;
     Hide hide;
+    bool overhead = false; // seen from high above the field, not by the scene's camera
 };
 
 // One captured frame per shot, in this order.
@@ -42,9 +43,9 @@ const Shot kShots[] = {
     {30.0f, Hide::Nothing},   {30.0f, Hide::Crosses},  {40.0f, Hide::Nothing},  {40.0f, Hide::Crosses},
     {60.0f, Hide::Nothing},   {60.0f, Hide::Crosses},  {66.0f, Hide::Nothing},  {66.0f, Hide::Crosses},
     {60.0f, Hide::Flower},    {70.0f, Hide::Nothing},  {70.0f, Hide::Flower},
-    {24.0f, Hide::Nothing},   {24.0f, Hide::Road},     {28.0f, Hide::Nothing},  {28.0f, Hide::Road},
-    {31.0f, Hide::Nothing},   {31.0f, Hide::Road},     {98.0f, Hide::Nothing},  {98.0f, Hide::Road},
-    {104.0f, Hide::Nothing},  {104.0f, Hide::Road},    {110.0f, Hide::Nothing}, {110.0f, Hide::Road},
+    {24.0f, Hide::Nothing, true},   {24.0f, Hide::Road, true},     {28.0f, Hide::Nothing, true},  {28.0f, Hide::Road, true},
+    {31.0f, Hide::Nothing, true},   {31.0f, Hide::Road, true},     {98.0f, Hide::Nothing, true},  {98.0f, Hide::Road, true},
+    {104.0f, Hide::Nothing, true},  {104.0f, Hide::Road, true},    {110.0f, Hide::Nothing, true}, {110.0f, Hide::Road, true},
     {124.03f, Hide::Nothing}, {124.06f, Hide::Nothing}, {124.1f, Hide::Nothing},
     {127.1f, Hide::Nothing},  {127.4f, Hide::Nothing}, {127.6f, Hide::Nothing},
     {50.0f, Hide::Nothing},   {50.0f, Hide::Shadow},   {4.0f, Hide::Nothing},   {90.0f, Hide::Nothing},
@@ -52,7 +53,9 @@ const Shot kShots[] = {
 constexpr int kShotCount = static_cast<int>(sizeof(kShots) / sizeof(kShots[0]));
 
 // The scene, drawn at the shot that the capture's beat numbers (one shot
-// per beat), with the shot's element left out.
+// per beat), with the shot's element left out. The road's shots look
+// straight down from a fixed height, so that what they see of the road
+// depends on its length only.
 class CubeWorldProbe : public CubeWorld {
 public:
     void update(float beat) override
@@ -67,6 +70,11 @@ public:
         crosses->setVisible(shot_->hide != Hide::Crosses);
         flower->setVisible(shot_->hide != Hide::Flower);
         geometry->nextSibling()->setVisible(shot_->hide != Hide::Road);
+        if (shot_->overhead) {
+            corvane::NodeTransform& eye = root->nextSibling()->transform();
+            eye.position = corvane::Vector3(0.0f, 15.0f, 1.0f);
+            eye.rotation = corvane::Vector3(0.0f, 1.45f, 0.0f);
+        }
     }
 
     void render(Ref<corvane::Device>& device, float) override
@@ -173,16 +181,19 @@ protected:
             ASSERT_TRUE(loaded[k]) << "frame " << k;
     }
 
-    static const Image& at(float beat, Hide hide = Hide::Nothing)
+    static const Image& at(float beat, Hide hide = Hide::Nothing, bool overhead = false)
     {
         for (int k = 0; k < kShotCount; ++k)
-            if (kShots[k].beat == beat && kShots[k].hide == hide)
+            if (kShots[k].beat == beat && kShots[k].hide == hide && kShots[k].overhead == overhead)
                 return frames[k];
         ADD_FAILURE() << "no shot at " << beat;
         return frames[0];
     }
     // Pixels the element changes at that beat.
-    static int presence(float beat, Hide element) { return differing(at(beat), at(beat, element)); }
+    static int presence(float beat, Hide element, bool overhead = false)
+    {
+        return differing(at(beat, Hide::Nothing, overhead), at(beat, element, overhead));
+    }
 
     static inline fs::path dir;
     static inline bool ran = false;
@@ -224,9 +235,12 @@ TEST_F(CubeWorldPictureTest, ElementsShowInsideTheirWindowsOnly)
 
 TEST_F(CubeWorldPictureTest, TheRoadGrowsOver22To32AndShrinksOver96To112)
 {
-    const int growing[3] = {presence(24.0f, Hide::Road), presence(28.0f, Hide::Road), presence(31.0f, Hide::Road)};
-    const int shrinking[3] = {presence(98.0f, Hide::Road), presence(104.0f, Hide::Road),
-                              presence(110.0f, Hide::Road)};
+    int growing[3], shrinking[3];
+    const float grow[3] = {24.0f, 28.0f, 31.0f}, shrink[3] = {98.0f, 104.0f, 110.0f};
+    for (int i = 0; i < 3; ++i) {
+        growing[i] = presence(grow[i], Hide::Road, true);
+        shrinking[i] = presence(shrink[i], Hide::Road, true);
+    }
     EXPECT_GT(growing[0], 50);
     EXPECT_GT(growing[1], growing[0]);
     EXPECT_GT(growing[2], growing[1]);
