@@ -273,11 +273,12 @@ void cross(Item& item, int index)
 // --- flower ---
 
 // Stem: segment 0 stands on the sand at the centre; each further segment
-// sits on top of the one before (0.5 long), the last three shorter, so that
+// sits on top of the one before (0.42 up, the segment's joint hiding the
+// overlap), the last three closer, so that
 // the top petals gather into a head. The segments grow one after another
 // from the crash at 64 and then sway with the clap.
 constexpr float kSegmentLength = 0.5f;
-const float kSegmentOffsets[8] = {0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.45f, 0.18f, 0.12f};
+const float kSegmentOffsets[8] = {0.0f, 0.42f, 0.42f, 0.42f, 0.42f, 0.38f, 0.16f, 0.1f};
 
 void stemSegment(Item& item, int j)
 {
@@ -311,7 +312,7 @@ void petal(Item& item, int j)
     const float spiral = 2.3999632f * static_cast<float>(j);
     item.channel(kHeading).key(0, spiral);
     const double grow = kFlowerIn + 0.75 * j + 0.5;
-    const float size = j < 4 ? 0.7f + 0.05f * static_cast<float>(j) : 1.5f;
+    const float size = j < 4 ? 0.7f + 0.05f * static_cast<float>(j) : 1.3f;
     item.scale(0, glm::vec3(0.02f)).scale(grow, glm::vec3(0.02f), Shape::Linear).scale(grow + 1.5, glm::vec3(size));
     // Bank lifts the petal's tip: folded near upright, open nearly flat.
     Envelope& bank = item.channel(kBank);
@@ -352,11 +353,11 @@ const Shot kShots[] = {
     // 32-64: turning inside the ring of crosses.
     {32, 64, {-2.0f, 5.6f, -1.8f}, {3.0f, 2.5f, 2.5f}, {1.8f, 5.8f, -2.2f}, {-2.5f, 2.5f, 3.0f}},
     // 64-96: close on the flower as it grows and opens.
-    {64, 96, {-1.9f, 2.7f, -2.1f}, {0.0f, 2.0f, 0.0f}, {-2.0f, 4.4f, -1.3f}, {0.0f, 3.4f, 0.0f}},
+    {64, 96, {-2.8f, 3.2f, -2.9f}, {0.0f, 2.6f, 0.0f}, {-3.3f, 4.1f, -1.7f}, {0.0f, 2.8f, 0.0f}},
     // 96-124: high above the field, the road retracting.
     {96, 124, {1.5f, 9.5f, -3.0f}, {0.0f, 1.0f, 0.5f}, {-2.5f, 10.5f, -1.5f}, {0.0f, 1.0f, 0.0f}},
     // 124-128: pushing in on the flower as time stutters.
-    {124, 128, {-3.0f, 3.2f, 1.5f}, {0.0f, 2.8f, 0.0f}, {-1.8f, 3.0f, 0.9f}, {0.0f, 3.0f, 0.0f}},
+    {124, 128, {-2.9f, 4.8f, -2.4f}, {0.0f, 2.9f, 0.0f}, {-2.1f, 4.2f, -1.6f}, {0.0f, 3.0f, 0.0f}},
 };
 
 void camera(Item& item)
