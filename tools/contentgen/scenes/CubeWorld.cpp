@@ -166,11 +166,13 @@ std::vector<double> offBeats(Part part, double from, double to)
 void fieldCube(Item& cube, const Cell& cell, int index)
 {
     const glm::vec3 at(static_cast<float>(cell.x), kCubeRest, static_cast<float>(cell.z));
-    const double rise = 0.5 + 7.0 * hash01(index, 7);
+    const double rise = 4.0 * hash01(index, 7);
     Envelope& y = cube.channel(kY);
     cube.channel(kX).key(0, at.x);
     cube.channel(kZ).key(0, at.z);
-    y.key(0, kSand - kCubeHalf - 0.1).key(rise, kSand - kCubeHalf - 0.1, Shape::Linear).key(rise + 3, at.y);
+    // At the start only the tops show above the sand.
+    const float buried = kSand - kCubeHalf + 0.12f;
+    y.key(0, buried).key(rise, buried, Shape::Linear).key(rise + 3, at.y);
     Envelope& heading = cube.channel(kHeading);
     double turned = 0.0;
     heading.key(0, turned);
@@ -205,8 +207,9 @@ void tippingCube(Item& cube, const Cell& cell, int index)
     const float x = static_cast<float>(cell.x) + kCubeHalf;
     cube.channel(kX).key(0, x);
     cube.channel(kZ).key(0, static_cast<float>(cell.z));
-    const double rise = 1.0 + 6.0 * hash01(index, 3);
-    cube.channel(kY).key(0, kSand - 0.9).key(rise, kSand - 0.9, Shape::Linear).key(rise + 4, kSand);
+    const double rise = 0.5 + 4.0 * hash01(index, 3);
+    const float buried = kSand - 2 * kCubeHalf + 0.12f;
+    cube.channel(kY).key(0, buried).key(rise, buried, Shape::Linear).key(rise + 4, kSand);
     Envelope& bank = cube.channel(kBank);
     bank.key(0, 0.0);
     const std::vector<double> claps = music().hitBeats(Part::Clap, kFlowerIn, kStutter);
@@ -235,7 +238,7 @@ void plate(Item& item, const Cell& cell, int index)
 {
     const float radius = std::sqrt(static_cast<float>(cell.x * cell.x + cell.z * cell.z));
     item.position(0, {static_cast<float>(cell.x), kSand, static_cast<float>(cell.z)});
-    const double grow = 1.0 + 2.0 * radius;
+    const double grow = 0.5 + 1.5 * radius;
     item.scale(0, glm::vec3(0.02f)).scale(grow, glm::vec3(0.02f), Shape::Linear).scale(grow + 3, glm::vec3(1.0f));
     Envelope& height = item.channel(kScaleY);
     const std::vector<double> bass = offBeats(Part::Bass, kCrossesIn, kEnd);
@@ -347,7 +350,7 @@ struct Shot {
 // it) and sees them beyond the field, in front of the mountains.
 const Shot kShots[] = {
     // 0-22: from above the clouds, sinking towards the field, the sun behind.
-    {0, 22, {-2.5f, 13.0f, -3.0f}, {1.5f, 1.0f, 1.5f}, {-3.0f, 5.0f, -2.5f}, {1.0f, 1.4f, 1.0f}},
+    {0, 22, {-2.5f, 10.5f, -3.0f}, {1.2f, 1.0f, 1.2f}, {-3.0f, 5.0f, -2.5f}, {1.0f, 1.4f, 1.0f}},
     // 22-32: low over the cubes, the road drawing itself in.
     {22, 32, {-2.8f, 2.6f, -2.0f}, {1.5f, 1.0f, 1.0f}, {-1.0f, 3.0f, -3.2f}, {2.0f, 1.0f, -0.5f}},
     // 32-64: turning inside the ring of crosses.
