@@ -9,4 +9,8 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+// "metal_cube-1.rmsh": the Cube world's cubes, ground, plates, crosses,
+// flower and mountains (bin 0 is also the Cube stormer's cube).
+meshes::Model metalCube();
+
 } // namespace contentgen::models

@@ -10,7 +10,7 @@ const std::vector<ModelEntry>& catalogue()
 {
     // One line per model, in the order the demo loads them.
     static const std::vector<ModelEntry> list = {
-        {"metal_cube-1.rmsh", [] { return blockout(14); }},
+        {"metal_cube-1.rmsh", metalCube},
         {"cylinders-1.rmsh", [] { return blockout(13); }},
         {"cubelight-1.rmsh", [] { return blockout(1); }},
         {"maskiner-1.rmsh", [] { return blockout(11); }},

@@ -5,4 +5,7 @@
 // The generator of each scene file (scenes/<Scene>.cpp each).
 namespace contentgen::scenes {
 
+// "cubes.lws": the Cube world (beats 0-128).
+SceneFile cubeWorld();
+
 } // namespace contentgen::scenes
