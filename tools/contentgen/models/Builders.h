@@ -9,4 +9,6 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+meshes::Model buildOutroModel();
+
 } // namespace contentgen::models
