@@ -113,14 +113,15 @@ Mesh sprout(float height, float curl, int seed)
 // The centrepiece: a polished orb on a turned pedestal.
 Mesh centrepiece()
 {
-    const std::vector<glm::vec2> pedestal = {{0.0f, 0.0f}, {1.6f, 0.0f}, {1.6f, 0.25f}, {1.15f, 0.4f},
-                                             {0.7f, 0.6f}, {0.55f, 1.6f}, {0.75f, 1.9f}, {1.0f, 2.05f},
-                                             {0.0f, 2.1f}};
+    const float top = outro::kOrbCentre.y - kGround - 0.8f * outro::kOrbRadius;
+    const std::vector<glm::vec2> pedestal = {{0.0f, 0.0f},          {2.0f, 0.0f},          {2.0f, 0.3f},
+                                             {1.45f, 0.5f},         {0.85f, 0.8f},         {0.65f, top - 0.6f},
+                                             {0.95f, top - 0.25f},  {1.25f, top},          {0.0f, top + 0.05f}};
     Mesh object = meshes::lathe(pedestal, 64, 0.0f, 2.0f * kPi, 35.0f);
-    Mesh orb = meshes::sphere(1.35f, 64, 32);
-    orb.translate({0.0f, 2.05f + 1.3f, 0.0f});
-    object.append(orb);
     object.translate({kCentre.x, kGround, kCentre.z});
+    Mesh orb = meshes::sphere(outro::kOrbRadius, 64, 32);
+    orb.translate(outro::kOrbCentre);
+    object.append(orb);
     object.project(Projection::CylinderY, 2.0f);
     object.computeTangents();
     return object;
@@ -136,7 +137,9 @@ meshes::Model buildOutroModel()
     // The spline shapes stand with their roots on the ground: each sits at
     // its place's height above the ground (5.2 / 6.6 below their places).
     const float placeAboveGround = -5.2f - kGround;
-    model.addBin(sprout(placeAboveGround + 3.0f, 2.4f, 3), "spline shape 3", "blue_ground.jpg");
+    // Shape 3 stands over the orb and sprouts from its crown.
+    const float aboveOrb = -5.2f - (outro::kOrbCentre.y + 0.9f * outro::kOrbRadius);
+    model.addBin(sprout(aboveOrb, 2.4f, 3), "spline shape 3", "blue_ground.jpg");
     model.addBin(sprout(-6.6f - kGround + 2.5f, 1.8f, 7), "spline shape 4", "blue_ground.jpg");
     model.addBin(sprout(placeAboveGround + 2.0f, 3.0f, 1), "spline shape 1", "blue_ground.jpg");
     model.addBin(sprout(placeAboveGround + 4.0f, 2.0f, 5), "spline shape 2", "blue_ground.jpg");

@@ -24,7 +24,7 @@ void trail(Item& item, double from, double to, double phase, double direction, d
     for (double b = from; b <= to + 1e-9; b += 1.0) {
         const double u = (b - from) / (to - from);
         const double angle = phase + direction * u * turns * 2.0 * kPi;
-        const double radius = 9.0 + 2.2 * std::sin(u * 7.0 * kPi + phase);
+        const double radius = 11.0 + 2.0 * std::sin(u * 7.0 * kPi + phase);
         const double height = 0.9 + 0.55 * std::sin(u * 11.0 * kPi + 2.0 * phase);
         item.position(b, {kCentre.x + radius * std::sin(angle), kGround + height, kCentre.z + radius * std::cos(angle)});
     }
@@ -76,10 +76,10 @@ SceneFile buildOutroScene()
     camera.lookAt(584, aroundCentre(-0.4, 14.0, 3.5), centre);
     camera.lookAt(592, aroundCentre(0.4, 14.5, 4.0), centre);
     // 600-620: the spline shapes growing, seen from the front.
-    const glm::vec3 shapes{3.5f, kGround + 7.0f, -2.5f};
-    cut(camera, 600, aroundCentre(0.9, 15.0, 4.5), centre, glm::vec3(3.5f, kGround + 3.0f, 17.0f), shapes);
-    camera.lookAt(610, glm::vec3(0.0f, kGround + 4.0f, 15.0f), shapes);
-    camera.lookAt(619, glm::vec3(-3.0f, kGround + 5.0f, 14.0f), shapes);
+    const glm::vec3 shapes{3.0f, kGround + 6.5f, -1.5f};
+    cut(camera, 600, aroundCentre(0.9, 15.0, 4.5), centre, glm::vec3(5.0f, kGround + 2.5f, 13.0f), shapes);
+    camera.lookAt(610, glm::vec3(1.5f, kGround + 3.5f, 13.5f), shapes);
+    camera.lookAt(619, glm::vec3(-2.0f, kGround + 4.5f, 13.0f), shapes);
     // 620-632: pulling back as the shapes fold, at rest for the last chord.
     camera.lookAt(626, glm::vec3(-1.0f, kGround + 7.0f, 21.0f), centre);
     camera.lookAt(628, glm::vec3(-0.8f, kGround + 7.2f, 21.5f), centre);

@@ -10,6 +10,10 @@
 namespace contentgen::outro {
 
 constexpr float kGround = -14.6f;
-const glm::vec3 kCentre{3.3f, kGround, -2.0f};
+const glm::vec3 kCentre{0.0f, kGround, 0.0f};
+// The centrepiece's orb, around the point where the trails' particle
+// streams gather before they start.
+constexpr float kOrbRadius = 1.5f;
+const glm::vec3 kOrbCentre{0.0f, -10.0f, 0.0f};
 
 } // namespace contentgen::outro
