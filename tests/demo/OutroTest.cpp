@@ -2,6 +2,7 @@
 // its frames rendered for real from the generated content.
 
 #include "loaders/ResourceRegistry.h"
+#include "effects/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scenes/outro/Cues.h"
 #include "scenes/outro/Outro.h"
@@ -107,9 +108,11 @@ TEST(OutroScene, DamagedContentStopsTheBuildWithOneLineNamingWhatIsMissing)
 // spline shapes.
 class OutroPictures : public ::testing::Test {
 protected:
-    // The outro with its spline shapes hidden, to see what they add.
-    class WithoutShapes : public Outro {
+    // The outro without its particles (whose random draws differ from run
+    // to run), and with or without its spline shapes, to see what they add.
+    class Steady : public Outro {
     public:
+        explicit Steady(bool shapes) : shapes_(shapes) {}
         void update(float beat) override
         {
             Outro::update(beat);
@@ -117,14 +120,15 @@ protected:
         }
 
     private:
-        static void hide(Node* node)
+        void hide(Node* node) const
         {
             for (; node; node = node->nextSibling().get()) {
-                if (dynamic_cast<OutroSplineMesh*>(node))
+                if (dynamic_cast<ParticleSystem*>(node) || (!shapes_ && dynamic_cast<OutroSplineMesh*>(node)))
                     node->setVisible(false);
                 hide(node->firstChild().get());
             }
         }
+        bool shapes_;
     };
 
     static SceneCapture capture(std::function<Ref<Part>()> make, const char* keep)
@@ -144,20 +148,23 @@ protected:
     {
         full = capture([] { return Ref<Part>(new Outro()); }, "outro");
         ran = full.run();
-        bare = capture([] { return Ref<Part>(new WithoutShapes()); }, "outro_without_shapes");
+        steady = capture([] { return Ref<Part>(new Steady(true)); }, "");
+        ranSteady = steady.run();
+        bare = capture([] { return Ref<Part>(new Steady(false)); }, "");
         ranBare = bare.run();
     }
 
     void SetUp() override
     {
         ASSERT_TRUE(ran) << full.errors;
+        ASSERT_TRUE(ranSteady) << steady.errors;
         ASSERT_TRUE(ranBare) << bare.errors;
     }
 
     static int frameAt(float beat) { return static_cast<int>((beat - 560.0f) / 2.0f); }
 
-    static inline SceneCapture full, bare;
-    static inline bool ran = false, ranBare = false;
+    static inline SceneCapture full, steady, bare;
+    static inline bool ran = false, ranSteady = false, ranBare = false;
 };
 
 TEST_F(OutroPictures, EveryFrameIsLitAndFreeOfSpecks)
@@ -180,11 +187,9 @@ TEST_F(OutroPictures, TheSplineShapesShowOnlyOnceTheyHaveAppeared)
                     sum += std::abs(a.pixel(x, y)[c] - b.pixel(x, y)[c]);
         return sum / (a.width * a.height * 3.0);
     };
-    // Before 600.5 the two runs differ only by their particles; while the
-    // shapes stand they differ by much more.
-    const double before = difference(full.frames[frameAt(598)], bare.frames[frameAt(598)]);
-    const double standing = difference(full.frames[frameAt(612)], bare.frames[frameAt(612)]);
-    EXPECT_GT(standing, 4.0 * before + 2.0);
+    // Before 600.5 the shapes add nothing; while they stand they do.
+    EXPECT_LT(difference(steady.frames[frameAt(598)], bare.frames[frameAt(598)]), 0.05);
+    EXPECT_GT(difference(steady.frames[frameAt(612)], bare.frames[frameAt(612)]), 0.5);
 }
 
 } // namespace
