@@ -12,5 +12,8 @@ meshes::Model blockout(int binCount);
 // "metal_cube-1.rmsh": the Cube world's cubes, ground, plates, crosses,
 // flower and mountains (bin 0 is also the Cube stormer's cube).
 meshes::Model metalCube();
+// "outro-1.rmsh": the Outro's courtyard, spline shapes and centrepiece
+// (bins 0, 1 are also the Cube stormer's room).
+meshes::Model buildOutroModel();
 
 } // namespace contentgen::models

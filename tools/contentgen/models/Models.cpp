@@ -19,7 +19,7 @@ const std::vector<ModelEntry>& catalogue()
         {"flowers-1.rmsh", [] { return blockout(7); }},
         {"katedral-1.rmsh", [] { return blockout(13); }},
         {"rubiks-1.rmsh", [] { return blockout(1); }},
-        {"outro-1.rmsh", [] { return blockout(7); }},
+        {"outro-1.rmsh", buildOutroModel},
         {"chains-1.rmsh", [] { return blockout(2); }},
         {"head-1.rmsh", [] { return blockout(1); }},
         {"cubestormer-1.rmsh", [] { return blockout(9); }},

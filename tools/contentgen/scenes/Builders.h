@@ -7,5 +7,7 @@ namespace contentgen::scenes {
 
 // "cubes.lws": the Cube world (beats 0-128).
 SceneFile cubeWorld();
+// "outro.lws": the Outro (beats 560-632).
+SceneFile buildOutroScene();
 
 } // namespace contentgen::scenes
