@@ -13,12 +13,38 @@ uniform vec2 DepthRange;
 
 const float kShadowFloor = 0.3;
 
+// "normal_depth" at window position uv, filtered only within one surface:
+// the four texels around uv are blended as a bilinear tap would when their
+// depths agree; across an edge (depths apart, or a texel with no surface)
+// the nearest texel is taken whole, so that no position between the
+// foreground and the background is made up.
+vec4 surfaceAt(vec2 uv)
+{
+    ivec2 size = textureSize(normal_depth, 0);
+    vec2 t = uv * vec2(size) - 0.5;
+    ivec2 base = ivec2(floor(t));
+    vec2 f = t - floor(t);
+    ivec2 last = size - 1;
+    vec4 n00 = texelFetch(normal_depth, clamp(base, ivec2(0), last), 0);
+    vec4 n10 = texelFetch(normal_depth, clamp(base + ivec2(1, 0), ivec2(0), last), 0);
+    vec4 n01 = texelFetch(normal_depth, clamp(base + ivec2(0, 1), ivec2(0), last), 0);
+    vec4 n11 = texelFetch(normal_depth, clamp(base + ivec2(1, 1), ivec2(0), last), 0);
+    vec4 d = vec4(surfaceDepth(n00), surfaceDepth(n10), surfaceDepth(n01), surfaceDepth(n11));
+    float nearest = min(min(d.x, d.y), min(d.z, d.w));
+    float farthest = max(max(d.x, d.y), max(d.z, d.w));
+    if (farthest - nearest <= 0.02 * nearest)
+        return mix(mix(n00, n10, f.x), mix(n01, n11, f.x), f.y);
+    if (f.y < 0.5)
+        return f.x < 0.5 ? n00 : n10;
+    return f.x < 0.5 ? n01 : n11;
+}
+
 // The surface under this pixel in view space, nudged off itself along its
 // normal; false where there is none.
 bool shadowReceiver(out vec3 position)
 {
     vec2 uv = gl_FragCoord.xy * InvViewport;
-    vec4 nd = texture(normal_depth, uv);
+    vec4 nd = surfaceAt(uv);
     if (!hasSurface(nd))
         return false;
     position = viewPositionAt(uv, nd.w) + normalize(nd.xyz) * (0.004 * nd.w);

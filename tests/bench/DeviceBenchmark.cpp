@@ -183,9 +183,18 @@ void main() { gl_FragColor = tint * texture2D(diffuse, uv); }
     d.resetState();
 }
 
+// The frame's reset, which gives GL every cached value again.
+void resetState(benchmark::State& state)
+{
+    Device& d = device();
+    for (auto _ : state)
+        d.resetState();
+}
+
 } // namespace
 
 BENCHMARK(drawPath)->Name("device/drawPath");
+BENCHMARK(resetState)->Name("device/resetState");
 BENCHMARK_TEMPLATE(applyEqual, BlendState, &Device::applyBlendState, blendA, blendB)
     ->Name("applyBlendState/equal");
 BENCHMARK_TEMPLATE(applyChanged, BlendState, &Device::applyBlendState, blendA, blendB)
