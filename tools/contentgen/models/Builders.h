@@ -9,4 +9,9 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+// rubiks-1.rmsh: a puzzle cube (one bin).
+meshes::Model rubiksModel();
+// cubestormer-1.rmsh: the cube-solving machine (nine bins).
+meshes::Model cubeStormerModel();
+
 } // namespace contentgen::models
