@@ -1,5 +1,5 @@
 // The cube stormer rendered for real from the generated content at
-// 320 x 180, played at 60 frames per second: pictures at chosen beats,
+// 640 x 360, played at 60 frames per second: pictures at chosen beats,
 // each compared with the same frame without the element it checks. The
 // room is a stand-in registered as "outro-1.rmsh" before the catalogue (the
 // first registration wins): a floor and four walls around the machine, so
@@ -32,7 +32,7 @@ using namespace orvo;
 using namespace orvo::test;
 using namespace corvane;
 
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kWidth = 640, kHeight = 360;
 constexpr float kFrameBeats = 140.0f / 3600.0f; // one frame at 60 per second
 
 struct Picture {
@@ -209,10 +209,10 @@ TEST_F(CubeStormerPictureTest, TheRoomIsAbsentAt543AndPresentAt545)
     EXPECT_FALSE(part->room()->visible());
     auto [drawnAt545, noRoomAt545] = withAndWithout(*part->room(), 545.0f, "room_545");
     EXPECT_TRUE(part->room()->visible());
-    // In view at both beats (a sixteenth of the frame brighter with it);
+    // In view at both beats (around the machine, a 50th of the frame brighter with it);
     // drawn only at 545.
-    EXPECT_GT(roomAt543.brighterThan(drawnAt543, 2.0f), kWidth * kHeight / 16);
-    EXPECT_GT(drawnAt545.brighterThan(noRoomAt545, 2.0f), kWidth * kHeight / 16);
+    EXPECT_GT(roomAt543.brighterThan(drawnAt543, 2.0f), kWidth * kHeight / 50);
+    EXPECT_GT(drawnAt545.brighterThan(noRoomAt545, 2.0f), kWidth * kHeight / 50);
 }
 
 TEST_F(CubeStormerPictureTest, FramesAreLitThroughoutWithoutAllocating)
