@@ -156,7 +156,7 @@ protected:
         return chain;
     }
 
-    // What the scene itself said (the pipeline adds a line of its own).
+    // The first line the scene printed: the fault it found.
     std::string firstLine() const { return error.substr(0, error.find('\n')); }
 
     TempDir dir{"cubestormer"};
