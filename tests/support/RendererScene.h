@@ -18,6 +18,11 @@ namespace orvo::test {
 // "test_checker" (grey checks) and "test_specular".
 void registerPipelineTextures();
 
+// The renderer's targets, framebuffers and programs for a width × height
+// picture, and the textures above: what a test application loads in place
+// of the demo's content. False when the renderer's resources fail.
+bool loadPipelineContent(int32_t width, int32_t height);
+
 // Quads for small test meshes: vertices of POSITION, NORMAL and TEXCOORD
 // (32 bytes) and 16-bit indices.
 struct QuadMesh {
