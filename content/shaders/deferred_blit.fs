@@ -21,7 +21,9 @@ void main()
     vec4 occlusion = texture(ssao_buffer, uv);
     vec3 streaks = texture(lightstreaks, uv).rgb;
     vec3 albedo = texture(diffuse_specular, uv).rgb;
-    vec3 colour = kHaze;
+    // Where no surface is, the light buffer holds only what the scenes'
+    // hooks drew into it (particles against the sky).
+    vec3 colour = kHaze + light;
     if (hasSurface(nd)) {
         colour = (light + albedo * occlusion.rgb) * occlusion.a;
         colour = mix(colour, kHaze, 1.0 - exp(-nd.w * 0.012));

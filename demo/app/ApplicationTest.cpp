@@ -10,6 +10,7 @@
 #include "renderer/RenderTargets.h"
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/outro/Outro.h"
+#include "scenes/cubestormer/CubeStormer.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -282,6 +283,7 @@ bool ApplicationTest::buildTimeline()
     // The scene parts join the timeline here, in time order, as they are
     // built; the overlay goes last, over the whole demo.
     Timeline::instance().add(corvane::Ref<Part>(new CubeWorld()), 0.0f, 128.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;

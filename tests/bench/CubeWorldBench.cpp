@@ -28,7 +28,7 @@ using namespace orvo;
 void BM_CubeWorldFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    bench::RendererContext context;
+    test::RendererContext context;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(ORVO_BIN_DIR); // the generated content
     std::string error;
@@ -42,7 +42,7 @@ void BM_CubeWorldFrame(benchmark::State& state)
         state.SkipWithError(("the Cube world could not be loaded " + error).c_str());
     } else {
         const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
-        bench::StepTimer warmup;
+        test::StepTimer warmup;
         if (timed)
             part->setProfiler(&warmup);
         float beat = 40.0f;
@@ -69,7 +69,7 @@ void BM_CubeWorldFrame(benchmark::State& state)
         frame();
         if (timed)
             warmup.collect();
-        bench::StepTimer measured;
+        test::StepTimer measured;
         if (timed)
             part->setProfiler(&measured);
         updateSeconds = 0.0;
@@ -88,7 +88,7 @@ void BM_CubeWorldFrame(benchmark::State& state)
         state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
         if (timed)
             for (int s = 1; s <= 16; ++s)
-                state.counters[std::string(bench::kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
+                state.counters[std::string(test::kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
         state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
         part->setProfiler(nullptr);
         part->release();

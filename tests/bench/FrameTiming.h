@@ -1,7 +1,7 @@
 #pragma once
 
-// What the frame benchmarks share: the GL context they draw in and a
-// profiler that times each step of a deferred frame with GL timer queries.
+// What the frame benchmarks share: the GL context they draw in and a timer
+// of the pipeline's steps.
 
 #include "renderer/DeferredScenePart.h"
 #include "support/GLTestContext.h"
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace orvo::bench {
+namespace orvo::test {
 
 // The context these benchmarks draw in, made current for each of them and
 // given back afterwards, so that other benchmarks keep theirs.
@@ -44,13 +44,27 @@ private:
 };
 
 inline const char* const kStepNames[17] = {
-    "",           "camera",  "view_volume", "light_vertices", "geometry", "downsample", "shadow_maps",
-    "lights",     "light_hook", "shadows",  "glows",          "glow_hook", "streaks",   "mipmaps",
-    "occlusion",  "composition", "final_hook",
+    "",
+    "camera",
+    "view_volume",
+    "light_vertices",
+    "geometry",
+    "downsample",
+    "shadow_maps",
+    "lights",
+    "light_hook",
+    "shadows",
+    "glows",
+    "glow_hook",
+    "streaks",
+    "mipmaps",
+    "occlusion",
+    "composition",
+    "final_hook",
 };
 
 // Times every step of a frame with one GL_TIME_ELAPSED query each.
-class StepTimer : public FrameProfiler {
+class StepTimer : public orvo::FrameProfiler {
 public:
     StepTimer() { glGenQueries(17, queries_); }
     ~StepTimer() override { glDeleteQueries(17, queries_); }
@@ -84,4 +98,17 @@ private:
     int32_t current_ = 0;
 };
 
-} // namespace orvo::bench
+// Draws the part's frame as the shell does: the device reset, the buffers
+// cleared, the part rendered, the shell's baseline put back.
+inline void drawShellFrame(corvane::Ref<corvane::Device>& device, DeferredScenePart& part, float beat)
+{
+    device->resetState();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    part.render(device, beat);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+}
+
+} // namespace orvo::test

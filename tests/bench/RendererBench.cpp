@@ -2,7 +2,8 @@
 // frame, per step of the frame (GL timer queries) and heap allocations per
 // frame, next to a bare clear-and-swap frame of the same size.
 
-#include "bench/FrameTiming.h"
+#include "FrameTiming.h"
+
 #include "gpu/Device.h"
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
@@ -23,10 +24,6 @@ namespace {
 using namespace corvane;
 using namespace orvo;
 
-using orvo::bench::kStepNames;
-using orvo::bench::RendererContext;
-using orvo::bench::StepTimer;
-
 void destroyRegistries()
 {
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
@@ -36,7 +33,7 @@ void destroyRegistries()
 void BM_DeferredFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    RendererContext context;
+    orvo::test::RendererContext context;
     if (!createRendererResources(width, height)) {
         state.SkipWithError("the renderer's resources could not be created");
         destroyRegistries();
@@ -51,20 +48,14 @@ void BM_DeferredFrame(benchmark::State& state)
         return;
     }
     const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
-    StepTimer timer;
+    orvo::test::StepTimer timer;
     if (timed)
         part->setProfiler(&timer);
 
     float beat = 0.0f;
     auto frame = [&] {
-        device->resetState();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         part->update(beat);
-        part->render(device, beat);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
+        orvo::test::drawShellFrame(device, *part, beat);
         context.swap();
         glFinish();
         beat += 0.05f;
@@ -73,7 +64,7 @@ void BM_DeferredFrame(benchmark::State& state)
     frame();
     if (timed)
         timer.collect(); // discarded with the warm-up: totals restart below
-    StepTimer measured;
+    orvo::test::StepTimer measured;
     if (timed)
         part->setProfiler(&measured);
 
@@ -93,7 +84,7 @@ void BM_DeferredFrame(benchmark::State& state)
     state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
     if (timed)
         for (int s = 1; s <= 16; ++s)
-            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
+            state.counters[std::string(orvo::test::kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
 
     part->setProfiler(nullptr);
@@ -107,7 +98,7 @@ BENCHMARK(BM_DeferredFrame)->Args({640, 360})->Args({1024, 768})->Iterations(20)
 void BM_ClearAndSwapFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    RendererContext context;
+    orvo::test::RendererContext context;
     glViewport(0, 0, width, height);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -77,26 +77,6 @@ float hash(int x, int y)
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
-struct Vertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-};
-
-void addQuad(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices, const Vector3& centre, const Vector3& u,
-             const Vector3& v, float uvScale)
-{
-    const Vector3 n = u.cross(v).normalized();
-    const uint16_t base = static_cast<uint16_t>(vertices.size());
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-        const Vector3 p = centre + u * c[0] + v * c[1];
-        vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {(c[0] + 1) * 0.5f * uvScale, (c[1] + 1) * 0.5f * uvScale}});
-    }
-    for (uint16_t i : {0, 1, 2, 0, 2, 3})
-        indices.push_back(static_cast<uint16_t>(base + i));
-}
-
 } // namespace
 
 void registerPipelineTextures()
@@ -134,23 +114,21 @@ bool loadPipelineContent(int32_t width, int32_t height)
     return true;
 }
 
-Ref<Mesh> makeFloorAndCubeMesh()
+void QuadMesh::addQuad(const Vector3& centre, const Vector3& u, const Vector3& v, float uvScale)
 {
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    // Floor, facing up: u along x, v along -z.
-    addQuad(vertices, indices, {0, 0, 0}, {12, 0, 0}, {0, 0, -12}, 6.0f);
-    const uint32_t floorVertices = static_cast<uint32_t>(vertices.size());
-    // Cube faces, each u × v pointing outwards.
-    const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a)
-        for (float side : {1.0f, -1.0f}) {
-            const Vector3 n = axes[a] * side;
-            const Vector3 u = axes[(a + 1) % 3] * (0.5f * side);
-            const Vector3 v = axes[(a + 2) % 3] * 0.5f;
-            addQuad(vertices, indices, n * 0.5f, u, v, 1.0f);
-        }
+    const Vector3 n = u.cross(v).normalized();
+    const uint16_t base = static_cast<uint16_t>(vertices.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        const Vector3 p = centre + u * c[0] + v * c[1];
+        vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {(c[0] + 1) * 0.5f * uvScale, (c[1] + 1) * 0.5f * uvScale}});
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3})
+        indices.push_back(static_cast<uint16_t>(base + i));
+}
 
+Ref<Mesh> QuadMesh::build(std::vector<MeshBin> bins) const
+{
     Ref<VertexBuffer> vb = makeRef<VertexBuffer>();
     vb->setStride(sizeof(Vertex));
     vb->addAttribute(VertexSemantic::Position, 0, 3);
@@ -170,10 +148,28 @@ Ref<Mesh> makeFloorAndCubeMesh()
     Ref<Mesh> mesh = makeRef<Mesh>();
     mesh->setVertexBuffer(vb);
     mesh->setIndexBuffer(ib);
-    const uint32_t triangles = static_cast<uint32_t>(PrimitiveType::Triangles);
-    mesh->setBins({{0, 0, 6, 0, floorVertices - 1, triangles},
-                   {6, 0, 36, floorVertices, static_cast<uint32_t>(vertices.size()) - 1, triangles}});
+    mesh->setBins(std::move(bins));
     return mesh;
+}
+
+Ref<Mesh> makeFloorAndCubeMesh()
+{
+    QuadMesh quads;
+    // Floor, facing up: u along x, v along -z.
+    quads.addQuad({0, 0, 0}, {12, 0, 0}, {0, 0, -12}, 6.0f);
+    const uint32_t floorVertices = quads.vertexCount();
+    // Cube faces, each u × v pointing outwards.
+    const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a)
+        for (float side : {1.0f, -1.0f}) {
+            const Vector3 n = axes[a] * side;
+            const Vector3 u = axes[(a + 1) % 3] * (0.5f * side);
+            const Vector3 v = axes[(a + 2) % 3] * 0.5f;
+            quads.addQuad(n * 0.5f, u, v, 1.0f);
+        }
+    const uint32_t triangles = static_cast<uint32_t>(PrimitiveType::Triangles);
+    return quads.build({{0, 0, 6, 0, floorVertices - 1, triangles},
+                        {6, 0, 36, floorVertices, quads.vertexCount() - 1, triangles}});
 }
 
 const TestBox TestScenePart::kBoxes[3] = {

@@ -5,7 +5,9 @@
 #include "gpu/Mesh.h"
 #include "renderer/DeferredScenePart.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace orvo::test {
 
@@ -20,6 +22,25 @@ void registerPipelineTextures();
 // picture, and the textures above: what a test application loads in place
 // of the demo's content. False when the renderer's resources fail.
 bool loadPipelineContent(int32_t width, int32_t height);
+
+// Quads for small test meshes: vertices of POSITION, NORMAL and TEXCOORD
+// (32 bytes) and 16-bit indices.
+struct QuadMesh {
+    struct Vertex {
+        float position[3];
+        float normal[3];
+        float uv[2];
+    };
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+
+    // The quad centre ± u ± v, facing u × v, the texture repeated uvScale
+    // times across it.
+    void addQuad(const corvane::Vector3& centre, const corvane::Vector3& u, const corvane::Vector3& v, float uvScale);
+    uint32_t vertexCount() const { return static_cast<uint32_t>(vertices.size()); }
+    // The quads in static buffers, drawn in the given bins.
+    corvane::Ref<corvane::Mesh> build(std::vector<corvane::MeshBin> bins) const;
+};
 
 // One mesh of two bins: 0 a 24 x 24 floor at y = 0 (texture repeating every
 // 4 units), 1 a unit cube centred

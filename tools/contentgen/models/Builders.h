@@ -15,5 +15,9 @@ meshes::Model metalCube();
 // "outro-1.rmsh": the Outro's courtyard, spline shapes and centrepiece
 // (bins 0, 1 are also the Cube stormer's room).
 meshes::Model buildOutroModel();
+// rubiks-1.rmsh: a puzzle cube (one bin).
+meshes::Model rubiksModel();
+// cubestormer-1.rmsh: the cube-solving machine (nine bins).
+meshes::Model cubeStormerModel();
 
 } // namespace contentgen::models

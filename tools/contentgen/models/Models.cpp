@@ -18,11 +18,11 @@ const std::vector<ModelEntry>& catalogue()
         {"egreets-1.rmsh", [] { return blockout(8); }},
         {"flowers-1.rmsh", [] { return blockout(7); }},
         {"katedral-1.rmsh", [] { return blockout(13); }},
-        {"rubiks-1.rmsh", [] { return blockout(1); }},
+        {"rubiks-1.rmsh", rubiksModel},
         {"outro-1.rmsh", buildOutroModel},
         {"chains-1.rmsh", [] { return blockout(2); }},
         {"head-1.rmsh", [] { return blockout(1); }},
-        {"cubestormer-1.rmsh", [] { return blockout(9); }},
+        {"cubestormer-1.rmsh", cubeStormerModel},
     };
     return list;
 }

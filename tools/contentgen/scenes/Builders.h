@@ -9,5 +9,7 @@ namespace contentgen::scenes {
 SceneFile cubeWorld();
 // "outro.lws": the Outro (beats 560-632).
 SceneFile buildOutroScene();
+// rubiks.lws: the cube stormer (beats 448-560).
+SceneFile cubeStormerScene();
 
 } // namespace contentgen::scenes

@@ -11,6 +11,7 @@ const std::vector<SceneEntry>& catalogue()
     // One line per scene file, in timeline order.
     static const std::vector<SceneEntry> list = {
         {"cubes.lws", cubeWorld},
+        {"rubiks.lws", cubeStormerScene},
         {"outro.lws", buildOutroScene},
     };
     return list;

@@ -351,8 +351,8 @@ void cubeStormer(Writer& w)
     w.melody(Part::Lead, 544, firstHalf(kTheme), 1.0f);
     w.melody(Part::Lead, 544, firstHalf(kTheme), 0.6f, 12);
     // Bursts.
+    static const double kBursts[4] = {499.5, 504.5, 508.5, 512.5};
     for (int k = 0; k < 4; ++k) {
-        static const double kBursts[4] = {499.5, 504.5, 508.5, 512.5};
         double b = kBursts[k];
         w.hit(Part::Impact, b, 0.9f, 31.0f, 1.0, k);
         w.hit(Part::Crash, b, 0.9f, 60.0f, 0.25, k);
@@ -360,6 +360,24 @@ void cubeStormer(Writer& w)
         s.addAccent(b, 1.0f, "burst");
     }
     w.riser(496, 499.5, 0.6f);
+    // Turns of the puzzle cube: a metal clack on each, tagged with the layer
+    // that turns (axis * 3 + layer + 1; axis 0 = x, 1 = y, 2 = z, layer -1,
+    // 0 or +1). The turns at the bursts turn the face the burst leaves.
+    static const int kTurnLayers[9] = {4, 1, 7, 3, 8, 0, 5, 2, 6};
+    static const int kBurstLayers[4] = {0, 5, 2, 3}; // faces x -1, y +1, x +1, y -1
+    std::vector<double> turns;
+    for (double b = 450; b <= 496; b += 2)
+        turns.push_back(b);
+    for (double b : {502.0, 506.0, 510.0})
+        turns.push_back(b);
+    for (double b = 516; b <= 528; b += 1)
+        turns.push_back(b);
+    for (double b = 530; b <= 556; b += 2)
+        turns.push_back(b);
+    for (size_t i = 0; i < turns.size(); ++i)
+        w.hit(Part::Metal, turns[i], 0.55f, 50.0f, 0.25, kTurnLayers[i % 9]);
+    for (int k = 0; k < 4; ++k)
+        w.hit(Part::Metal, kBursts[k], 0.8f, 50.0f, 0.25, kBurstLayers[k]);
     impact(w, 544, 1.0f, "room");
     tomFill(w, 542, 0.8f);
     tomFill(w, 558, 0.9f);
