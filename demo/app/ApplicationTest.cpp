@@ -8,9 +8,9 @@
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
+#include "scenes/cubestormer/CubeStormer.h"
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/outro/Outro.h"
-#include "scenes/cubestormer/CubeStormer.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
