@@ -6,7 +6,7 @@
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
 #include "renderer/RenderTargets.h"
-#include "support/GLTestContext.h"
+#include "support/FrameTiming.h"
 #include "support/HeapCount.h"
 #include "support/RendererScene.h"
 
@@ -23,77 +23,6 @@ namespace {
 using namespace corvane;
 using namespace orvo;
 
-// The context these benchmarks draw in, made current for each of them and
-// given back afterwards, so that other benchmarks keep theirs.
-class RendererContext {
-public:
-    RendererContext()
-    {
-        previousWindow_ = SDL_GL_GetCurrentWindow();
-        previousContext_ = SDL_GL_GetCurrentContext();
-        if (!context_) {
-            window_ = std::make_unique<orvo::test::GLTestContext>(1024, 768);
-            if (!window_->ok())
-                std::abort();
-            context_ = SDL_GL_GetCurrentContext();
-        }
-        SDL_GL_MakeCurrent(window_->window(), context_);
-    }
-    ~RendererContext()
-    {
-        if (previousContext_)
-            SDL_GL_MakeCurrent(previousWindow_, previousContext_);
-    }
-    void swap() { window_->swap(); }
-
-private:
-    static inline std::unique_ptr<orvo::test::GLTestContext> window_;
-    static inline SDL_GLContext context_ = nullptr;
-    SDL_Window* previousWindow_ = nullptr;
-    SDL_GLContext previousContext_ = nullptr;
-};
-
-const char* const kStepNames[17] = {
-    "",           "camera",  "view_volume", "light_vertices", "geometry", "downsample", "shadow_maps",
-    "lights",     "light_hook", "shadows",  "glows",          "glow_hook", "streaks",   "mipmaps",
-    "occlusion",  "composition", "final_hook",
-};
-
-// Times every step of a frame with one GL_TIME_ELAPSED query each.
-class StepTimer : public FrameProfiler {
-public:
-    StepTimer() { glGenQueries(17, queries_); }
-    ~StepTimer() override { glDeleteQueries(17, queries_); }
-
-    void beginStep(int32_t step) override
-    {
-        if (current_)
-            glEndQuery(GL_TIME_ELAPSED);
-        glBeginQuery(GL_TIME_ELAPSED, queries_[step]);
-        current_ = step;
-    }
-    void endFrame() override
-    {
-        glEndQuery(GL_TIME_ELAPSED);
-        current_ = 0;
-    }
-    // Adds the finished frame's times (nanoseconds) to the totals.
-    void collect()
-    {
-        for (int s = 1; s <= 16; ++s) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(queries_[s], GL_QUERY_RESULT, &ns);
-            totals_[s] += static_cast<double>(ns);
-        }
-    }
-    double total(int step) const { return totals_[step]; }
-
-private:
-    GLuint queries_[17] = {};
-    double totals_[17] = {};
-    int32_t current_ = 0;
-};
-
 void destroyRegistries()
 {
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
@@ -103,7 +32,7 @@ void destroyRegistries()
 void BM_DeferredFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    RendererContext context;
+    orvo::test::BenchContext context;
     if (!createRendererResources(width, height)) {
         state.SkipWithError("the renderer's resources could not be created");
         destroyRegistries();
@@ -117,8 +46,8 @@ void BM_DeferredFrame(benchmark::State& state)
         state.SkipWithError("the test scene did not initialise");
         return;
     }
-    const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
-    StepTimer timer;
+    const bool timed = orvo::test::StepTimer::available();
+    orvo::test::StepTimer timer;
     if (timed)
         part->setProfiler(&timer);
 
@@ -140,7 +69,7 @@ void BM_DeferredFrame(benchmark::State& state)
     frame();
     if (timed)
         timer.collect(); // discarded with the warm-up: totals restart below
-    StepTimer measured;
+    orvo::test::StepTimer measured;
     if (timed)
         part->setProfiler(&measured);
 
@@ -160,7 +89,7 @@ void BM_DeferredFrame(benchmark::State& state)
     state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
     if (timed)
         for (int s = 1; s <= 16; ++s)
-            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
+            state.counters[std::string(orvo::test::kFrameStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
 
     part->setProfiler(nullptr);
@@ -174,7 +103,7 @@ BENCHMARK(BM_DeferredFrame)->Args({640, 360})->Args({1024, 768})->Iterations(20)
 void BM_ClearAndSwapFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    RendererContext context;
+    orvo::test::BenchContext context;
     glViewport(0, 0, width, height);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

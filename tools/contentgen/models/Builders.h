@@ -9,4 +9,8 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+meshes::Model electricChairModel();          // echair-1.rmsh
+meshes::Model electricChairGreetingsModel(); // egreets-1.rmsh
+meshes::Model headModel();                   // head-1.rmsh
+
 } // namespace contentgen::models

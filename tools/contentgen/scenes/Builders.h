@@ -5,4 +5,6 @@
 // The generator of each scene file (scenes/<Scene>.cpp each).
 namespace contentgen::scenes {
 
+SceneFile electricChairScene();
+
 } // namespace contentgen::scenes
