@@ -10,7 +10,7 @@
 //     rings on the floor further and further out before them, so that
 //     drawing a growing tail of the bin lights the chair first and the
 //     rings outwards after it
-//   6 the flash planes across the corridor
+//   6 the flash planes across the corridor, facing along it
 #include "models/Builders.h"
 #include "models/ElectricChairRoom.h"
 
@@ -115,7 +115,7 @@ Mesh chamberWalls()
     m.append(slab({-cw, ch, -kWall}, {cw, h, 0.0f}));                   // over the corridor's mouth
     m.append(slab({-w - kWall, h, -kWall}, {w + kWall, h + kWall, d + kWall})); // ceiling
     // Pilasters along the side walls and beams across the ceiling.
-    for (float z : {1.6f, 4.0f, 6.4f}) {
+    for (float z : {1.4f, 3.3f, 5.2f}) {
         m.append(slab({-w, 0.0f, z - 0.2f}, {-w + 0.22f, h, z + 0.2f}, 0.02f));
         m.append(slab({w - 0.22f, 0.0f, z - 0.2f}, {w, h, z + 0.2f}, 0.02f));
         m.append(slab({-w, h - 0.3f, z - 0.15f}, {w, h, z + 0.15f}, 0.02f));
@@ -162,7 +162,7 @@ void dash(Mesh& m, const vec3& a, const vec3& b, const vec3& n, float width, flo
     }
     for (int i = 0; i < segments; ++i) {
         const uint32_t q = base + static_cast<uint32_t>(2 * i);
-        m.addQuad(q, q + 1, q + 3, q + 2);
+        m.addQuad(q, q + 2, q + 3, q + 1);
     }
 }
 
@@ -207,14 +207,14 @@ Mesh strips(float width)
 // The flash planes: squares across the corridor, facing along it.
 Mesh flashPlanes()
 {
-    const float cw = echair::kCorridorHalfWidth, ch = echair::kCorridorHeight;
+    const float w = echair::kFlashHalfWidth, h = echair::kFlashHalfHeight, y = echair::kFlashCentreHeight;
     Mesh m;
     for (float z : echair::kFlashPlanes) {
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
         const vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (const vec2& k : corners) {
             meshes::Vertex v;
-            v.position = vec3(-cw + 2.0f * cw * k.x, ch * k.y, z);
+            v.position = vec3(-w + 2.0f * w * k.x, y - h + 2.0f * h * k.y, z);
             v.normal = vec3(0.0f, 0.0f, -1.0f);
             v.uv = vec2(k.x, k.y);
             m.vertices.push_back(v);
@@ -233,8 +233,8 @@ meshes::Model electricChairModel()
     model.addBin(floorSlab(), "floor", "floor.jpg");
     model.addBin(chamberWalls(), "chamber walls", "wall.jpg");
     model.addBin(corridor(), "corridor", "wall2.jpg");
-    model.addBin(strips(0.09f), "glow strips", "gradient.png");
-    model.addBin(strips(0.03f), "light strips", "gradient.png");
+    model.addOrderedBin(strips(0.035f), "glow strips", "gradient.png");
+    model.addOrderedBin(strips(0.022f), "light strips", "gradient.png");
     model.addBin(flashPlanes(), "flash planes", "korridor_flash.png");
     return model;
 }

@@ -1,8 +1,7 @@
-// head-1.rmsh: a bald head, modelled at the origin facing +z, about 0.5
+// head-1.rmsh: a bald head, modelled at the origin facing +z, about 0.75
 // units from crown to chin: a sphere shaped into skull, brow, eye sockets,
 // nose, cheekbones, mouth, jaw and ears. The demo carries it along the
-// scene's path and breaks it into pieces, so it is finely and evenly
-// tessellated.
+// scene's path and breaks it into its facets, so it is evenly tessellated.
 #include "models/Builders.h"
 
 #include <cmath>
@@ -13,6 +12,9 @@ namespace {
 
 using glm::vec3;
 
+// Scale of the whole head: about 0.75 units from crown to chin.
+constexpr float kSize = 1.5f;
+
 float bump(const vec3& d, const vec3& at, float width)
 {
     const vec3 e = d - glm::normalize(at);
@@ -22,7 +24,7 @@ float bump(const vec3& d, const vec3& at, float width)
 // The head's surface along the unit direction d from its centre.
 vec3 headPoint(const vec3& d)
 {
-    vec3 p = d * vec3(0.4f, 0.5f, 0.46f);
+    vec3 p = d * vec3(0.4f, 0.5f, 0.46f) * kSize;
     // Jaw and chin: narrower and further forward below the cheeks.
     if (d.y < -0.2f) {
         const float k = (-d.y - 0.2f) / 0.8f;
@@ -42,18 +44,20 @@ vec3 headPoint(const vec3& d)
     out += 0.05f * bump(d, {1.0f, 0.0f, -0.1f}, 0.16f);             // ears
     out += 0.05f * bump(d, {-1.0f, 0.0f, -0.1f}, 0.16f);
     out += 0.03f * bump(d, {0.0f, 0.2f, -1.0f}, 0.5f);              // the back of the skull
-    return p + d * out;
+    return p + d * (out * kSize);
 }
 
 } // namespace
 
 meshes::Model headModel()
 {
-    meshes::Mesh head = meshes::sphere(1.0f, 64, 40);
+    // Facets large enough that the head still reads as a head when the
+    // program pushes them apart a little.
+    meshes::Mesh head = meshes::sphere(1.0f, 36, 22);
     for (meshes::Vertex& v : head.vertices)
         v.position = headPoint(glm::normalize(v.position));
     head.computeNormals(80.0f);
-    head.project(meshes::Projection::Box, 0.6f);
+    head.project(meshes::Projection::Box, 0.9f);
     head.computeTangents();
     meshes::Model model;
     model.addBin(head, "the head", "floor.jpg");

@@ -24,28 +24,39 @@ using glm::vec3;
 
 constexpr double kStart = 256.0, kEnd = 336.0;
 
-// The camera's path: where it is and what it looks at, beat by beat.
+// The camera's path: where it is and what it looks at, beat by beat. A
+// shot marked `cut` starts with a jump; the shot before it ends a moment
+// earlier.
 struct Shot {
     double beat;
     vec3 eye, target;
+    bool cut = false;
 };
+
+// Three shots: round the chair while its strips light and the greetings
+// come (256-288); cut on the crash at 288 to the corridor, moving down it
+// after the worms (288-304); cut on the big jolt at 304 to the corridor's
+// far end, looking back at the chair through the flash (304-336).
+constexpr double kCorridorCut = 288.0, kFarEndCut = 304.0, kHold = 0.01;
 
 std::vector<Shot> cameraPath()
 {
     const vec3 chair = echair::chairPosition();
     const vec3 seat = chair + vec3(0.0f, 0.9f, 0.0f);
+    const vec3 down(0.0f, 1.0f, -14.0f);
     return {
-        {256, {0.9f, 1.05f, 2.2f}, seat},              // close on the chair as its strips light
-        {260, {-0.7f, 1.25f, 1.9f}, seat},
-        {264, {-2.6f, 1.6f, 2.4f}, seat},              // round to its left
-        {272, {-3.0f, 2.3f, 7.4f}, seat + vec3(0.0f, 0.2f, -1.5f)}, // behind: the cables come in
-        {280, {2.9f, 2.1f, 7.2f}, {0.0f, 1.3f, 2.5f}},
-        {288, {1.1f, 1.6f, -0.8f}, seat},              // at the corridor's mouth
-        {296, {0.0f, 1.6f, -3.5f}, {0.0f, 1.1f, -12.0f}}, // down the corridor
-        {304, {0.4f, 1.45f, -7.5f}, {0.0f, 0.9f, -14.0f}},
-        {312, {0.0f, 1.5f, -13.2f}, seat},             // turned back towards the chair
-        {320, {0.0f, 1.45f, -13.4f}, seat},            // the flash planes between camera and chair
-        {336, {0.0f, 1.35f, -12.2f}, seat},
+        {256, chair + vec3(0.9f, 1.05f, -2.8f), seat},  // close on the chair as its strips light
+        {260, chair + vec3(-0.7f, 1.25f, -3.1f), seat},
+        {266, chair + vec3(-2.6f, 1.7f, -2.3f), seat}, // round to its left
+        {274, chair + vec3(-2.9f, 2.3f, 2.4f), seat + vec3(0.0f, 0.2f, -1.0f)}, // behind: the cables come in
+        {281, chair + vec3(2.8f, 2.1f, 2.2f), chair + vec3(0.0f, 1.2f, -2.0f)},
+        {kCorridorCut - kHold, chair + vec3(2.4f, 1.5f, -2.2f), seat},
+        {kCorridorCut, {0.0f, 1.5f, -0.8f}, down, true}, // down the corridor
+        {296, {0.25f, 1.45f, -4.6f}, down},
+        {kFarEndCut - kHold, {-0.2f, 1.4f, -8.2f}, down},
+        {kFarEndCut, {0.0f, 1.5f, -13.3f}, seat, true}, // back at the chair through the flash
+        {320, {0.1f, 1.45f, -12.6f}, seat},
+        {336, {0.0f, 1.4f, -11.4f}, seat},
     };
 }
 
@@ -58,7 +69,8 @@ Shot shotAt(const std::vector<Shot>& path, double beat)
     for (size_t i = 1; i < path.size(); ++i)
         if (beat <= path[i].beat) {
             const float u = static_cast<float>((beat - path[i - 1].beat) / (path[i].beat - path[i - 1].beat));
-            return {beat, glm::mix(path[i - 1].eye, path[i].eye, u), glm::mix(path[i - 1].target, path[i].target, u)};
+            return {beat, glm::mix(path[i - 1].eye, path[i].eye, u), glm::mix(path[i - 1].target, path[i].target, u),
+                    false};
         }
     return path.back();
 }
@@ -84,7 +96,9 @@ void addGreeting(SceneFile& scene, const std::vector<Shot>& path, double burst, 
     Item& item = scene.object("egreets-1.lwo", k + 1);
     item.pivot({0.0f, 0.0f, kGreetingSwing});
     item.position(0.0, text - toCamera * kGreetingSwing, Shape::Linear);
-    item.rotation(0.0, {heading, 0.0f, 0.0f}, Shape::Linear);
+    // Heading only: the pitch channel holds the flight alone, its first key
+    // where the flight starts.
+    item.channel(kHeading).key(0.0, heading, Shape::Linear);
     Envelope& pitch = item.channel(kPitch);
     pitch.key(burst - kGreetingFlight, 2.6, Shape::TCB);
     pitch.key(burst - 1.25, -0.12, Shape::TCB);
@@ -101,9 +115,9 @@ void addCable(SceneFile& scene, int j)
     const vec3 points[] = {
         {lane, y, echair::kCorridorEnd + 0.05f},
         {lane, y, -6.0f},
-        {lane, y, -0.6f},
-        {lane * 0.85f, y + 0.45f, 1.8f},
-        {lane * 0.45f, cap.y + 0.9f, 3.9f},
+        {lane, y, -0.9f},
+        {lane * 0.85f, y + 0.45f, cap.z - 2.2f},
+        {lane * 0.45f, cap.y + 0.9f, cap.z - 1.0f},
         {lane * 0.08f, cap.y + 0.08f, cap.z - 0.05f},
     };
     const double times[] = {0.0, 2.4, 4.6, 5.8, 7.1, 8.0};
@@ -148,21 +162,21 @@ void addWorm(SceneFile& scene, double start, int w)
     }
 }
 
-// The head floats over the chair and round the chamber, then out along the
-// corridor towards the camera and back: a key on every bar.
-void addHeadPath(SceneFile& scene, const std::vector<double>& bars)
+// The head floats ahead of the camera, a little above its line of sight
+// and weaving from side to side: over the chair in the chamber, down the
+// corridor ahead of the camera, then between the camera and the chair. A
+// key on every bar.
+void addHeadPath(SceneFile& scene, const std::vector<Shot>& camera, const std::vector<double>& bars)
 {
     Item& item = scene.object("head-1.lwo", 1);
-    const vec3 chair = echair::chairPosition();
     for (size_t i = 0; i < bars.size(); ++i) {
-        const float a = static_cast<float>(i) * 0.55f;
-        vec3 p;
-        if (bars[i] < 296.0)
-            p = chair + vec3(1.6f * std::sin(a), 2.2f + 0.35f * std::sin(a * 1.7f), -0.6f - 1.4f * std::cos(a));
-        else if (bars[i] < 316.0)
-            p = vec3(0.45f * std::sin(a), 1.7f + 0.2f * std::sin(a * 2.3f), 0.5f - 2.6f * static_cast<float>(bars[i] - 296.0) / 4.0f);
-        else
-            p = vec3(0.3f * std::sin(a), 1.8f, -6.0f + 1.5f * static_cast<float>(bars[i] - 316.0) / 4.0f);
+        const Shot shot = shotAt(camera, bars[i]);
+        const vec3 view = glm::normalize(shot.target - shot.eye);
+        const vec3 side = glm::normalize(vec3(-view.z, 0.0f, view.x));
+        const float a = static_cast<float>(i) * 1.3f;
+        const float ahead = bars[i] < kCorridorCut ? 2.9f : 3.6f;
+        const vec3 p = shot.eye + view * ahead + side * (0.55f * std::sin(a)) +
+                       vec3(0.0f, 0.55f + 0.15f * std::sin(a * 0.7f), 0.0f);
         item.position(bars[i], p, Shape::TCB);
     }
 }
@@ -203,12 +217,12 @@ SceneFile electricChairScene()
     // 26: the head's path, 22 keys on the bars from 256.
     std::vector<double> bars = music.bars(kStart, kStart + 22 * 4);
     bars.resize(22);
-    addHeadPath(scene, bars);
+    addHeadPath(scene, camera, bars);
 
     // 27: the camera.
     Item& eye = scene.camera();
     for (const Shot& shot : camera)
-        eye.lookAt(shot.beat, shot.eye, shot.target);
+        eye.lookAt(shot.beat, shot.eye, shot.target, shot.cut ? Shape::Stepped : Shape::TCB);
     return scene;
 }
 
