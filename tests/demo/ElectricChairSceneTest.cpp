@@ -19,6 +19,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -169,32 +170,41 @@ protected:
         return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
     }
 
-    // The centre of the strips the first step lights: the last seventh of
-    // the light strips' indices, read back from the mesh's buffers.
-    Vector3 firstStripsCentre() const
+    // The vertices of seventh s (0 the first) of a strip bin's indices,
+    // read back from the mesh's buffers.
+    static std::vector<Vector3> stripVertices(int32_t binIndex, uint32_t s)
     {
         Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
-        const MeshBin& bin = mesh->bin(kLightStripBin);
+        const MeshBin& bin = mesh->bin(binIndex);
         const uint32_t n = bin.count / 7;
         const int indexSize = mesh->indexBuffer()->indexSize();
         std::vector<uint8_t> raw(static_cast<size_t>(n) * indexSize);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer()->name());
-        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + bin.count - n) * indexSize,
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + bin.count % 7 + s * n) * indexSize,
                            static_cast<GLsizeiptr>(raw.size()), raw.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const int stride = mesh->vertexBuffer()->stride();
-        Vector3 sum;
+        std::vector<Vector3> out;
         glBindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer()->name());
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t index = indexSize == 2 ? reinterpret_cast<const uint16_t*>(raw.data())[i]
                                                   : reinterpret_cast<const uint32_t*>(raw.data())[i];
             float p[3];
             glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(index) * stride, sizeof p, p);
-            sum += Vector3(p[0], p[1], p[2]);
+            out.emplace_back(p[0], p[1], p[2]);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return sum * (1.0f / static_cast<float>(n));
+        return out;
     }
+    static Vector3 centre(const std::vector<Vector3>& points)
+    {
+        Vector3 sum;
+        for (const Vector3& p : points)
+            sum += p;
+        return sum * (1.0f / static_cast<float>(points.size()));
+    }
+    // The centre of the strips the first step lights: the last seventh.
+    static Vector3 firstStripsCentre() { return centre(stripVertices(kLightStripBin, 6)); }
 
     Ref<Device> device;
     Ref<ElectricChair> part;
@@ -239,6 +249,26 @@ TEST_F(ElectricChairSceneTest, GreetingsShowOneAfterAnotherAndAreAbsentOutsideTh
             const float burst = 266.0f + 6.0f * static_cast<float>(k);
             const bool expected = beat >= burst - 4.0f && beat <= burst + 8.0f;
             EXPECT_EQ(models[k]->visible(), expected) << "greeting " << k << " at beat " << beat;
+        }
+    }
+}
+
+TEST_F(ElectricChairSceneTest, StripBinsLightWholeTrianglesFromTheChairOutwards)
+{
+    Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
+    for (int32_t bin : {kGlowStripBin, kLightStripBin}) {
+        EXPECT_EQ(mesh->bin(bin).count % 21, 0u) << "bin " << bin;
+        // Each seventh lit later lies further out from the first (the last
+        // seventh of the bin, on the chair).
+        const Vector3 chair = centre(stripVertices(bin, 6));
+        float previous = 0.0f;
+        for (int s = 6; s >= 0; --s) {
+            float reach = 0.0f;
+            for (const Vector3& p : stripVertices(bin, static_cast<uint32_t>(s)))
+                reach += std::hypot(p.x - chair.x, p.z - chair.z);
+            reach /= static_cast<float>(mesh->bin(bin).count / 7);
+            EXPECT_GT(reach, previous) << "bin " << bin << " seventh " << s;
+            previous = reach;
         }
     }
 }

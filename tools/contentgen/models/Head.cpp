@@ -1,4 +1,4 @@
-// head-1.rmsh: a bald head, modelled at the origin facing +z, about 0.75
+// head-1.rmsh: a bald head, modelled at the origin facing +z, about 0.55
 // units from crown to chin: a sphere shaped into skull, brow, eye sockets,
 // nose, cheekbones, mouth, jaw and ears. The demo carries it along the
 // scene's path and breaks it into its facets, so it is evenly tessellated.
@@ -12,8 +12,8 @@ namespace {
 
 using glm::vec3;
 
-// Scale of the whole head: about 0.75 units from crown to chin.
-constexpr float kSize = 1.5f;
+// Scale of the whole head: about 0.55 units from crown to chin.
+constexpr float kSize = 1.1f;
 
 float bump(const vec3& d, const vec3& at, float width)
 {
@@ -32,10 +32,10 @@ vec3 headPoint(const vec3& d)
         p.z = d.z > 0.0f ? p.z * (1.0f - 0.1f * k) : p.z * (1.0f - 0.55f * k);
     }
     float out = 0.0f;
-    out += 0.1f * bump(d, {0.0f, -0.12f, 1.0f}, 0.16f);             // nose
+    out += 0.16f * bump(d, {0.0f, -0.12f, 1.0f}, 0.17f);            // nose
     out += 0.03f * bump(d, {0.0f, -0.02f, 1.0f}, 0.12f);            // bridge
-    out -= 0.06f * bump(d, {0.34f, 0.14f, 0.93f}, 0.17f);           // eye sockets
-    out -= 0.06f * bump(d, {-0.34f, 0.14f, 0.93f}, 0.17f);
+    out -= 0.09f * bump(d, {0.34f, 0.14f, 0.93f}, 0.17f);           // eye sockets
+    out -= 0.09f * bump(d, {-0.34f, 0.14f, 0.93f}, 0.17f);
     out += 0.03f * bump(d, {0.0f, 0.3f, 0.95f}, 0.3f);              // brow
     out += 0.035f * bump(d, {0.55f, -0.05f, 0.83f}, 0.2f);          // cheekbones
     out += 0.035f * bump(d, {-0.55f, -0.05f, 0.83f}, 0.2f);

@@ -162,8 +162,8 @@ void addWorm(SceneFile& scene, double start, int w)
     }
 }
 
-// The head floats ahead of the camera, a little above its line of sight
-// and weaving from side to side: over the chair in the chamber, down the
+// The head floats ahead of the camera, above its line of sight and
+// swinging from one side of the picture to the other from bar to bar: over the chair in the chamber, down the
 // corridor ahead of the camera, then between the camera and the chair. A
 // key on every bar.
 void addHeadPath(SceneFile& scene, const std::vector<Shot>& camera, const std::vector<double>& bars)
@@ -174,9 +174,9 @@ void addHeadPath(SceneFile& scene, const std::vector<Shot>& camera, const std::v
         const vec3 view = glm::normalize(shot.target - shot.eye);
         const vec3 side = glm::normalize(vec3(-view.z, 0.0f, view.x));
         const float a = static_cast<float>(i) * 1.3f;
-        const float ahead = bars[i] < kCorridorCut ? 2.9f : 3.6f;
-        const vec3 p = shot.eye + view * ahead + side * (0.55f * std::sin(a)) +
-                       vec3(0.0f, 0.55f + 0.15f * std::sin(a * 0.7f), 0.0f);
+        const float ahead = bars[i] < kCorridorCut ? 3.2f : 4.0f;
+        const float across = (i % 2 == 0 ? 1.0f : -1.0f) * (0.8f + 0.2f * std::sin(a));
+        const vec3 p = shot.eye + view * ahead + side * across + vec3(0.0f, 0.7f + 0.12f * std::sin(a * 0.7f), 0.0f);
         item.position(bars[i], p, Shape::TCB);
     }
 }
