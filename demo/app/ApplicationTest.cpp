@@ -11,6 +11,7 @@
 #include "scenes/cubestormer/CubeStormer.h"
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/outro/Outro.h"
+#include "scenes/electricchair/ElectricChair.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -285,6 +286,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new CubeWorld()), 0.0f, 128.0f);
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

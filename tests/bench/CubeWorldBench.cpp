@@ -4,7 +4,7 @@
 // per frame. Compare with BM_ClearAndSwapFrame of the same size.
 
 #include "app/ContentCatalogue.h"
-#include "bench/FrameTiming.h"
+#include "FrameTiming.h"
 #include "gpu/Device.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"

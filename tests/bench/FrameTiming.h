@@ -69,6 +69,9 @@ public:
     StepTimer() { glGenQueries(17, queries_); }
     ~StepTimer() override { glDeleteQueries(17, queries_); }
 
+    // Whether the driver has timer queries.
+    static bool available() { return GLEW_ARB_timer_query || GLEW_VERSION_3_3; }
+
     void beginStep(int32_t step) override
     {
         if (current_)

@@ -51,13 +51,22 @@ int Model::addBin(const Mesh& mesh, const std::string& what, const std::string& 
     return static_cast<int>(bins_.size()) - 1;
 }
 
+int Model::addOrderedBin(const Mesh& mesh, const std::string& what, const std::string& texture)
+{
+    const int bin = addBin(mesh, what, texture);
+    bins_.back().ordered = true;
+    return bin;
+}
+
 std::vector<uint8_t> Model::toRmsh() const
 {
     // Each bin's triangles in vertex-cache order and its vertices in the
-    // order they are first used; bins stay in their own vertex ranges.
+    // order they are first used (ordered bins as they are); bins stay in
+    // their own vertex ranges.
     std::vector<Bin> bins = bins_;
     for (Bin& bin : bins)
-        optimize(bin.mesh);
+        if (!bin.ordered)
+            optimize(bin.mesh);
 
     size_t vertexCount = 0, indexCount = 0;
     for (const Bin& bin : bins) {

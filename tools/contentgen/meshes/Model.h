@@ -31,6 +31,10 @@ public:
     // Returns the bin's number. An empty mesh makes an empty bin (count 0),
     // which keeps later bins' numbers.
     int addBin(const Mesh& mesh, const std::string& what, const std::string& texture = "white.png");
+    // The same for a bin whose triangles must stay in the order given, for
+    // a scene that draws only part of its index range (a tail that grows):
+    // its vertices are not reordered for the vertex cache.
+    int addOrderedBin(const Mesh& mesh, const std::string& what, const std::string& texture = "white.png");
 
     int binCount() const { return static_cast<int>(bins_.size()); }
     const Mesh& bin(int i) const { return bins_[static_cast<size_t>(i)].mesh; }
@@ -39,7 +43,8 @@ public:
     uint32_t parts() const { return parts_; }
 
     // The rmsh bytes: one vertex block holding every bin's vertices in bin
-    // order (each bin vertex-cache and fetch optimised), one index block,
+    // order (each bin vertex-cache and fetch optimised, but for ordered
+    // bins), one index block,
     // the bin records with first index, count and min/max vertex. Index
     // size 2 when every vertex number fits, 4 otherwise.
     std::vector<uint8_t> toRmsh() const;
@@ -49,6 +54,7 @@ private:
         Mesh mesh;
         std::string what;
         std::string texture;
+        bool ordered = false;
     };
     uint32_t parts_;
     std::vector<Bin> bins_;

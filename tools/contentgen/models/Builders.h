@@ -19,5 +19,8 @@ meshes::Model buildOutroModel();
 meshes::Model rubiksModel();
 // cubestormer-1.rmsh: the cube-solving machine (nine bins).
 meshes::Model cubeStormerModel();
+meshes::Model electricChairModel();          // echair-1.rmsh
+meshes::Model electricChairGreetingsModel(); // egreets-1.rmsh
+meshes::Model headModel();                   // head-1.rmsh
 
 } // namespace contentgen::models

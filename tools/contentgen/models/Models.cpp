@@ -14,14 +14,14 @@ const std::vector<ModelEntry>& catalogue()
         {"cylinders-1.rmsh", [] { return blockout(13); }},
         {"cubelight-1.rmsh", [] { return blockout(1); }},
         {"maskiner-1.rmsh", [] { return blockout(11); }},
-        {"echair-1.rmsh", [] { return blockout(7); }},
-        {"egreets-1.rmsh", [] { return blockout(8); }},
+        {"echair-1.rmsh", electricChairModel},
+        {"egreets-1.rmsh", electricChairGreetingsModel},
         {"flowers-1.rmsh", [] { return blockout(7); }},
         {"katedral-1.rmsh", [] { return blockout(13); }},
         {"rubiks-1.rmsh", rubiksModel},
         {"outro-1.rmsh", buildOutroModel},
         {"chains-1.rmsh", [] { return blockout(2); }},
-        {"head-1.rmsh", [] { return blockout(1); }},
+        {"head-1.rmsh", headModel},
         {"cubestormer-1.rmsh", cubeStormerModel},
     };
     return list;

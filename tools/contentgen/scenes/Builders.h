@@ -11,5 +11,6 @@ SceneFile cubeWorld();
 SceneFile buildOutroScene();
 // rubiks.lws: the cube stormer (beats 448-560).
 SceneFile cubeStormerScene();
+SceneFile electricChairScene();
 
 } // namespace contentgen::scenes

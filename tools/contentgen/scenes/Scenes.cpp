@@ -13,6 +13,7 @@ const std::vector<SceneEntry>& catalogue()
         {"cubes.lws", cubeWorld},
         {"rubiks.lws", cubeStormerScene},
         {"outro.lws", buildOutroScene},
+        {"echair.lws", electricChairScene},
     };
     return list;
 }

@@ -245,6 +245,17 @@ void electricChair(Writer& w)
     w.roll(Part::Snare, 332, 336, 0.125, 0.8f, 1.0f, 50.0f);
     w.pattern(Part::ClosedHat, 320, 336, kHat16Busy, 0.8f);
     w.riser(320, 336, 1.0f);
+    // The greetings burst one after another, every six beats from 266: an
+    // impact each (tags 10-17), the greeting's last key in the scene file.
+    for (int k = 0; k < 8; ++k) {
+        const double b = 266.0 + 6.0 * k;
+        w.hit(Part::Impact, b, 0.55f + 0.05f * (k % 3), 38.0f, 0.5, 10 + k);
+        s.addAccent(b, 0.6f, "greeting");
+    }
+    // A relay clicks each time a pulse leaves the start of a pipe: pipe j
+    // at 256 + j, and every 8 beats after (tags 20-27).
+    for (int n = 0; n < 80; ++n)
+        w.hit(Part::Tick, 256.0 + n, 0.35f, 84.0f, 0.125, 20 + n % 8);
 }
 
 // Cathedral, 336-384: breakdown. Choir, long reverb, half-time drums; the

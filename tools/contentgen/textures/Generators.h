@@ -81,6 +81,17 @@ img::Image logo();
 img::Image greetings();
 // The eight greeted groups, in the order of their rows in greetings().
 const std::vector<std::string>& greetedGroups();
+// How greeting k is set on "egreets.png" (kGreetingsWidth pixels square,
+// rows of kGreetingsRow pixels from the top, one per group): its pixel
+// size and where its baseline starts, in pixels from the picture's top
+// left. The greetings' 3-D text is textured from the same setting.
+constexpr int kGreetingsWidth = 512, kGreetingsRow = 64;
+constexpr const char* kGreetingsFont = "DejaVuSans-Bold";
+constexpr float kGreetingsTracking = 1.0f;
+struct GreetingSetting {
+    float size, x, baseline;
+};
+GreetingSetting greetingSetting(size_t k);
 
 // The loading picture at the given size (the setup dialog shows a small one).
 img::Image titlePicture(int width, int height);

@@ -76,18 +76,29 @@ const std::vector<std::string>& greetedGroups()
     return names;
 }
 
+GreetingSetting greetingSetting(size_t k)
+{
+    // Eight rows of 64 pixels, row k (from the top) greeting group k, set
+    // as large as fits and centred.
+    const int w = kGreetingsWidth, row = kGreetingsRow;
+    const std::string& name = greetedGroups()[k];
+    const Font& f = font(kGreetingsFont);
+    float size = 44.0f;
+    while (f.measure(name, size, kGreetingsTracking) > w - 48)
+        size -= 1.0f;
+    const float x = w * 0.5f - 0.5f * f.measure(name, size, kGreetingsTracking);
+    return {size, x, k * row + row * 0.5f + size * 0.36f};
+}
+
 Image greetings()
 {
-    // Eight rows of 64 pixels, row k (from the top) greeting group k.
-    const int w = 512, row = 64;
     const auto& names = greetedGroups();
-    Field cover(w, row * static_cast<int>(names.size()));
-    const Font& f = font("DejaVuSans-Bold");
+    Field cover(kGreetingsWidth, kGreetingsRow * static_cast<int>(names.size()));
+    const Font& f = font(kGreetingsFont);
+    const int w = kGreetingsWidth, row = kGreetingsRow;
     for (size_t k = 0; k < names.size(); ++k) {
-        float size = 44.0f;
-        while (f.measure(names[k], size, 1.0f) > w - 48)
-            size -= 1.0f;
-        centred(cover, f, names[k], w * 0.5f, k * row + row * 0.5f + size * 0.36f, size, 1.0f);
+        const GreetingSetting s = greetingSetting(k);
+        f.draw(cover, names[k], s.x, s.baseline, s.size, kGreetingsTracking);
     }
     Image out = glowingText(cover, 5.0f, 1.3f);
     // Keep each row clear at its top and bottom, so rows do not bleed.

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "gpu/Program.h"
+#include "gpu/SamplerSet.h"
+#include "scene/Node.h"
+#include "scene/State.h"
+#include "scenes/common/SceneContent.h"
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace orvo::electricchair {
+
+class ElectricChairEmitter;
+class ElectricChairParticleSystem;
+
+// Where the scene's content is.
+constexpr const char* kSceneFile = "content/scenes/echair.lws";
+constexpr const char* kChairMesh = "echair-1.rmsh";
+constexpr const char* kGreetingsMesh = "egreets-1.rmsh";
+constexpr const char* kHeadMesh = "head-1.rmsh";
+// Items of the scene file, by index: 0-2 are not used.
+constexpr int32_t kFirstGreeting = 3, kGreetings = 8;  // 3-10
+constexpr int32_t kFirstPipe = 11, kPipes = 8;         // 11-18
+constexpr int32_t kFirstWorm = 19, kWorms = 7;         // 19-25
+constexpr int32_t kHeadItem = 26;
+constexpr int32_t kMinItems = 28;                      // ... and the camera last
+// Bins of the chair mesh.
+constexpr int32_t kChairBins = 7;
+constexpr int32_t kGlowStripBin = 4, kLightStripBin = 5, kFlashStripBin = 6;
+
+// Builds the Electric chair's tree node by node, in the order the scene
+// file's items come, checking every item, channel, mesh, program and
+// texture through the scene content (the first thing missing is recorded
+// there; the nodes built meanwhile are simply not used).
+//
+// The tree: root G with the program nodes of the chair, the greetings and
+// the pipes (with the worms) as children; the top-level chain G, camera,
+// corridor lights, head, greetings' sparks, worms' sparks.
+class ElectricChairNodes {
+public:
+    explicit ElectricChairNodes(SceneContent& content);
+
+    const corvane::Ref<corvane::Group>& root() const { return root_; }
+
+    void addCamera();
+    void addChair();
+    void addGreeting(int32_t k, ElectricChairEmitter* sparks);
+    void addPipe(int32_t j);
+    void addWorm(int32_t w);
+    void addCorridorLight(int32_t i);
+    void addHead();
+    corvane::Ref<ElectricChairParticleSystem> addGreetSparks(std::unique_ptr<ElectricChairEmitter> emitter);
+    void addWormSparks(int32_t w);
+
+    // Registry lookups, recorded as faults when absent.
+    corvane::Ref<corvane::Program> program(const char* name);
+    corvane::Ref<corvane::Texture> texture(const char* name);
+    // A sampler set for the program from (sampler, texture name) pairs.
+    corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
+                                               std::initializer_list<std::pair<const char*, const char*>> bindings);
+
+private:
+    void appendTopLevel(const corvane::Ref<corvane::Node>& node);
+    corvane::Ref<corvane::SamplerSetNode> greetingsNode();
+    corvane::Ref<corvane::SamplerSetNode> pipesNode();
+
+    SceneContent& content_;
+    corvane::Ref<corvane::Group> root_;
+    corvane::Node* lastTopLevel_;
+    corvane::Ref<corvane::SamplerSetNode> greetings_, pipes_;
+    corvane::Ref<corvane::Program> greetProgram_, pipeProgram_, particleProgram_;
+    corvane::Ref<corvane::SamplerSet> particleSamplers_;
+};
+
+} // namespace orvo::electricchair

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "effects/EnvelopePath.h"
+#include "effects/ParticleSystem.h"
+#include "gpu/Program.h"
+#include "gpu/SamplerSet.h"
+
+namespace orvo::electricchair {
+
+// The greetings' explosion sparks: a particle system drawn into the
+// G-buffer with its own program and textures (and, by the scene, once more
+// into the light buffer).
+class ElectricChairParticleSystem : public ParticleSystem {
+public:
+    ElectricChairParticleSystem(const corvane::Ref<corvane::Program>& program,
+                                const corvane::Ref<corvane::SamplerSet>& samplers)
+        : program_(program), samplers_(samplers)
+    {
+    }
+    void draw(corvane::Device& device, float time) override;
+
+private:
+    corvane::Ref<corvane::Program> program_;
+    corvane::Ref<corvane::SamplerSet> samplers_;
+};
+
+// A worm's spark stream: a sphere emitter that rides 1/8 beat ahead on the
+// worm's path once the path has started (parked out of sight under the
+// floor before), re-emitting sparks over up to 8 beats each.
+class ElectricChairParticleSystem2 : public ParticleSystem {
+public:
+    // Takes the emitter over as the system's own.
+    ElectricChairParticleSystem2(const corvane::Ref<corvane::Program>& program,
+                                 const corvane::Ref<corvane::SamplerSet>& samplers, EnvelopePath path,
+                                 std::unique_ptr<SphereEmitter> emitter);
+    // Moves the emitter to the path, then steps the simulation.
+    void update(float time) override;
+    void draw(corvane::Device& device, float time) override;
+
+    static constexpr float kParkedY = -10.0f;
+
+private:
+    corvane::Ref<corvane::Program> program_;
+    corvane::Ref<corvane::SamplerSet> samplers_;
+    EnvelopePath path_;
+    SphereEmitter* sphere_; // owned by the system
+};
+
+} // namespace orvo::electricchair
