@@ -5,7 +5,10 @@
 #include "gpu/Device.h"
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
+#include "app/ContentCatalogue.h"
+#include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
+#include "scenes/cylinderworld/CylinderWorld.h"
 #include "support/GLTestContext.h"
 #include "support/HeapCount.h"
 #include "support/RendererScene.h"
@@ -14,7 +17,9 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -100,6 +105,66 @@ void destroyRegistries()
         ResourceRegistry::destroyInstance(r);
 }
 
+// Times frames of a part that is initialised and ready: two warm-up
+// frames, then one frame per iteration, with the time of every step and
+// the allocations inside frames as counters.
+void measureFrames(benchmark::State& state, DeferredScenePart& part, Ref<Device>& device, RendererContext& context,
+                   int width, int height, float firstBeat = 0.0f, float beatStep = 0.05f)
+{
+    const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
+    StepTimer timer;
+    if (timed)
+        part.setProfiler(&timer);
+
+    float beat = firstBeat;
+    double updateSeconds = 0.0; // the scene-graph update: controllers, particles, streaming
+    auto frame = [&] {
+        device->resetState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        const auto updateStart = std::chrono::steady_clock::now();
+        part.update(beat);
+        updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - updateStart).count();
+        part.render(device, beat);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        context.swap();
+        glFinish();
+        beat += beatStep;
+    };
+    frame(); // programs reach the driver's shader cache
+    frame();
+    if (timed)
+        timer.collect(); // discarded with the warm-up: totals restart below
+    StepTimer measured;
+    if (timed)
+        part.setProfiler(&measured);
+
+    // Allocations inside frames only: all of them (the GL driver's too) and
+    // those of the program's own code.
+    long allocations = 0, ownAllocations = 0;
+    updateSeconds = 0.0;
+    for (auto _ : state) {
+        const long all = orvo::test::heapAllocations(), own = orvo::test::programHeapAllocations();
+        frame();
+        allocations += orvo::test::heapAllocations() - all;
+        ownAllocations += orvo::test::programHeapAllocations() - own;
+        if (timed)
+            measured.collect();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
+    state.counters["update_cpu_ms"] = updateSeconds / frames * 1.0e3;
+    if (timed)
+        for (int s = 1; s <= 16; ++s)
+            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
+
+    part.setProfiler(nullptr);
+}
+
 void BM_DeferredFrame(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -117,58 +182,42 @@ void BM_DeferredFrame(benchmark::State& state)
         state.SkipWithError("the test scene did not initialise");
         return;
     }
-    const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
-    StepTimer timer;
-    if (timed)
-        part->setProfiler(&timer);
-
-    float beat = 0.0f;
-    auto frame = [&] {
-        device->resetState();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        part->update(beat);
-        part->render(device, beat);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        context.swap();
-        glFinish();
-        beat += 0.05f;
-    };
-    frame(); // programs reach the driver's shader cache
-    frame();
-    if (timed)
-        timer.collect(); // discarded with the warm-up: totals restart below
-    StepTimer measured;
-    if (timed)
-        part->setProfiler(&measured);
-
-    // Allocations inside frames only: all of them (the GL driver's too) and
-    // those of the program's own code.
-    long allocations = 0, ownAllocations = 0;
-    for (auto _ : state) {
-        const long all = orvo::test::heapAllocations(), own = orvo::test::programHeapAllocations();
-        frame();
-        allocations += orvo::test::heapAllocations() - all;
-        ownAllocations += orvo::test::programHeapAllocations() - own;
-        if (timed)
-            measured.collect();
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
-    if (timed)
-        for (int s = 1; s <= 16; ++s)
-            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
-    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
-
-    part->setProfiler(nullptr);
+    measureFrames(state, *part, device, context, width, height);
     part.reset();
     device.reset();
     destroyRegistries();
 }
 BENCHMARK(BM_DeferredFrame)->Args({640, 360})->Args({1024, 768})->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The Cylinder world from the generated content, over its busiest stretch
+// (a wave of cylinders with their flashes and flares, walls, cubes, sparks).
+void BM_CylinderWorldFrame(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    RendererContext context;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(ORVO_BIN_DIR);
+    std::string error;
+    Perlin::create();
+    if (!createRendererResources(width, height) || !loadTextureCatalogue(&error) || !loadModelCatalogue(&error)) {
+        state.SkipWithError(("the content could not be loaded: " + error).c_str());
+        destroyRegistries();
+        std::filesystem::current_path(previous);
+        return;
+    }
+    Ref<Device> device = makeRef<Device>();
+    glBlendFunc(GL_ONE, GL_ONE);
+    Ref<CylinderWorld> part = makeRef<CylinderWorld>();
+    if (part->init())
+        measureFrames(state, *part, device, context, width, height, 136.0f, 0.1f);
+    else
+        state.SkipWithError("the Cylinder world did not initialise");
+    part.reset();
+    device.reset();
+    destroyRegistries();
+    std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_CylinderWorldFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The shell's least possible frame: clear and swap.
 void BM_ClearAndSwapFrame(benchmark::State& state)

@@ -9,4 +9,8 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+// "cylinders-1.rmsh" and "cubelight-1.rmsh": the Cylinder world.
+meshes::Model cylinders();
+meshes::Model cubeLight();
+
 } // namespace contentgen::models

@@ -1,0 +1,272 @@
+// The Cylinder world rendered for real from the generated content, through
+// the demo's capture mode at 640 x 360, one frame every half beat over the
+// scene's whole range, and checked as pictures. A few frames are kept in
+// <bin>/test_pictures/cylinderworld/.
+
+#include "app/ApplicationTest.h"
+#include "scenes/cylinderworld/CylinderWorld.h"
+#include "support/HeapCount.h"
+#include "support/PngRead.h"
+#include "timeline/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvo;
+using namespace orvo::test;
+using corvane::Matrix4;
+using corvane::Ref;
+using corvane::Vector3;
+
+constexpr int kWidth = 640, kHeight = 360;
+constexpr float kFrom = 128.0f, kTo = 192.0f, kStep = 0.5f;
+constexpr int kFrames = static_cast<int>((kTo - kFrom) / kStep);
+
+// What the scene saw at each frame: the camera, where its cube lights
+// were, and what its update and render allocated.
+struct FrameRecord {
+    float beat = -1.0f;
+    Matrix4 viewProjection;
+    Vector3 cubeLights[3];
+    long allocations = 0;
+};
+
+class RecordingCylinderWorld : public CylinderWorld {
+public:
+    void update(float beat) override
+    {
+        allocationsBefore_ = programHeapAllocations();
+        CylinderWorld::update(beat);
+    }
+    void render(Ref<corvane::Device>& device, float beat) override
+    {
+        CylinderWorld::render(device, beat);
+        if (count >= kFrames + 4)
+            return;
+        FrameRecord& r = records[count++];
+        r.beat = beat;
+        r.viewProjection = camera()->projection() * camera()->view();
+        for (int i = 0; i < 3; ++i)
+            r.cubeLights[i] = cubeLightNode(i)->transform().worldPosition;
+        r.allocations = programHeapAllocations() - allocationsBefore_;
+    }
+
+    FrameRecord records[kFrames + 4];
+    int count = 0;
+
+private:
+    long allocationsBefore_ = 0;
+};
+
+class CylinderWorldApplication : public ApplicationTest {
+public:
+    using ApplicationTest::ApplicationTest;
+    Ref<RecordingCylinderWorld> part;
+
+protected:
+    bool buildTimeline() override
+    {
+        part = new RecordingCylinderWorld();
+        Timeline::instance().add(part, 128.0f, 192.0f);
+        return true;
+    }
+};
+
+double luminance(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+// Mean luminance of the pixels in a rectangle (clipped to the picture).
+double meanIn(const Image& image, int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, image.width - 1), y1 = std::min(y1, image.height - 1);
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x, ++n)
+            sum += luminance(image.pixel(x, y));
+    return n ? sum / n : 0.0;
+}
+
+class CylinderWorldPictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = fs::temp_directory_path() / ("orvo_cylinderworld_" + std::to_string(getpid()));
+        const fs::path previous = fs::current_path();
+        fs::current_path(ORVO_BIN_DIR); // the generated content
+
+        CommandLine options;
+        options.captureDir = (dir / "frames").string();
+        options.fps = 140.0 / (60.0 * kStep);
+        options.fromBeat = kFrom;
+        options.toBeat = kTo;
+        options.width = kWidth;
+        options.height = kHeight;
+        auto* app = new CylinderWorldApplication(options);
+        ran = app->run();
+        part = app->part;
+        delete app;
+        fs::current_path(previous);
+
+        const fs::path keep = fs::path(ORVO_BIN_DIR) / "test_pictures" / "cylinderworld";
+        fs::create_directories(keep);
+        for (int k = 0; k < kFrames; ++k) {
+            const fs::path frame = FrameCapture::framePath((dir / "frames").string(), static_cast<uint64_t>(k));
+            loaded[k] = readPng(frame.string(), frames[k]);
+            if (loaded[k] && k % 16 == 0)
+                fs::copy_file(frame, keep / ("beat_" + std::to_string(static_cast<int>(beatOf(k))) + ".png"),
+                              fs::copy_options::overwrite_existing);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        part.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ran) << "the capture run failed";
+        ASSERT_TRUE(part);
+        for (int k = 0; k < kFrames; ++k)
+            ASSERT_TRUE(loaded[k]) << "frame " << k;
+    }
+
+    static float beatOf(int frame) { return kFrom + kStep * static_cast<float>(frame); }
+    static int frameAt(float beat) { return static_cast<int>(std::lround((beat - kFrom) / kStep)); }
+    static const FrameRecord* record(float beat)
+    {
+        for (int i = 0; i < part->count; ++i)
+            if (std::fabs(part->records[i].beat - beat) < 0.01f)
+                return &part->records[i];
+        return nullptr;
+    }
+    // Where a world point lands in the picture of a beat; false behind the camera.
+    static bool project(float beat, const Vector3& p, float& x, float& y)
+    {
+        const FrameRecord* r = record(beat);
+        if (!r)
+            return false;
+        const Matrix4& m = r->viewProjection;
+        const float w = m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3);
+        if (w <= 0.0f)
+            return false;
+        x = ((m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3)) / w * 0.5f + 0.5f) * kWidth;
+        y = (0.5f - (m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3)) / w * 0.5f) * kHeight;
+        return true;
+    }
+    static bool inside(float x, float y, float margin)
+    {
+        return x > margin && y > margin && x < kWidth - margin && y < kHeight - margin;
+    }
+    // Mean luminance of a (2k + 1)² window around a world point.
+    static double around(float beat, const Vector3& p, int k)
+    {
+        float x, y;
+        if (!project(beat, p, x, y))
+            return -1.0;
+        const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+        return meanIn(frames[frameAt(beat)], cx - k, cy - k, cx + k, cy + k);
+    }
+
+    static inline fs::path dir;
+    static inline bool ran = false;
+    static inline Ref<RecordingCylinderWorld> part;
+    static inline Image frames[kFrames];
+    static inline bool loaded[kFrames] = {};
+};
+
+TEST_F(CylinderWorldPictureTest, EveryFrameShowsTheSceneAndAllocatesNothing)
+{
+    for (int k = 0; k < kFrames; ++k) {
+        const Image& f = frames[k];
+        EXPECT_GT(meanIn(f, 0, 0, f.width - 1, f.height - 1), 6.0) << "beat " << beatOf(k) << " is black";
+    }
+    ASSERT_GE(part->count, kFrames);
+    for (int i = 3; i < part->count; ++i)
+        EXPECT_EQ(part->records[i].allocations, 0) << "beat " << part->records[i].beat;
+}
+
+TEST_F(CylinderWorldPictureTest, ACylindersGroundFlashIsBrightestAsItStarts)
+{
+    // A concrete cylinder whose flash shows in both frames, probed on the
+    // ground in front of it where no other cylinder stands.
+    const auto& flashes = part->flashes();
+    int checked = 0;
+    for (int i = 0; i < part->groupEnd()[0] && checked < 3; ++i) {
+        const Vector3 p = flashes[static_cast<size_t>(i)].placement.translation();
+        const Vector3 probe(p.x, 0.0f, p.z + 1.15f);
+        bool clear = true; // no other cylinder (groups 0 and 2) near the probe
+        for (int j = 0; j < part->groupEnd()[2]; ++j) {
+            const bool cylinder = j < part->groupEnd()[0] || j >= part->groupEnd()[1];
+            const Vector3 q = flashes[static_cast<size_t>(j)].placement.translation();
+            if (cylinder && j != i && std::hypot(q.x - probe.x, q.z - probe.z) < 1.2f)
+                clear = false;
+        }
+        const float start = flashes[static_cast<size_t>(i)].start;
+        float x0, y0, x1, y1;
+        if (!clear || !project(start + 0.5f, probe, x0, y0) || !project(start + 3.0f, probe, x1, y1) ||
+            !inside(x0, y0, 20) || !inside(x1, y1, 20))
+            continue;
+        const double early = around(start + 0.5f, probe, 3), late = around(start + 3.0f, probe, 3);
+        EXPECT_GT(early, late * 1.15 + 4.0) << "cylinder " << i << " flash from beat " << start;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no concrete cylinder's flash was in view";
+}
+
+TEST_F(CylinderWorldPictureTest, TheLogoBurnsInOnlyInsideItsWindow)
+{
+    // The middle of the logo's card, around the origin.
+    auto logo = [](float beat) {
+        float x0, y0, x1, y1;
+        EXPECT_TRUE(project(beat, {-3.0f, 0.0f, -1.1f}, x0, y0) && project(beat, {3.0f, 0.0f, 1.1f}, x1, y1));
+        return meanIn(frames[frameAt(beat)], static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                      static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));
+    };
+    const double dark = std::max(logo(147.0f), logo(152.5f));
+    for (float beat : {148.5f, 149.0f, 149.5f, 150.0f})
+        EXPECT_GT(logo(beat), dark * 1.3 + 10.0) << "beat " << beat;
+}
+
+TEST_F(CylinderWorldPictureTest, TheCubeLightsThrowTheirPatternOnTheGround)
+{
+    // Around the ground point below a light (the lamp's socket shades the
+    // point itself), away from every flash that burns at the time.
+    int probes = 0, lit = 0;
+    for (int k = 8; k < kFrames; k += 4) {
+        const float beat = beatOf(k);
+        const FrameRecord* r = record(beat);
+        ASSERT_TRUE(r);
+        for (const Vector3& light : r->cubeLights) {
+            bool nearFlash = false;
+            for (const auto& flash : part->flashes()) {
+                const Vector3 q = flash.placement.translation();
+                nearFlash = nearFlash || (flash.activeAt(beat) && std::hypot(q.x - light.x, q.z - light.z) < 5.0f);
+            }
+            float x, y;
+            if (nearFlash || !project(beat, {light.x, 0.0f, light.z}, x, y) || !inside(x, y, 40))
+                continue;
+            double best = 0.0;
+            for (int a = 0; a < 8; ++a) {
+                const float angle = a * 0.785398f;
+                best = std::max(best, around(beat, {light.x + 2.0f * std::cos(angle), 0.0f,
+                                                    light.z + 2.0f * std::sin(angle)}, 2));
+            }
+            ++probes;
+            lit += best > 30.0 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(probes, 5);
+    EXPECT_GE(lit, probes * 9 / 10) << lit << " of " << probes << " probes lit";
+}
+
+} // namespace
