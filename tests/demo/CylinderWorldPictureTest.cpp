@@ -1,24 +1,19 @@
 // The Cylinder world rendered for real from the generated content, through
 // the demo's capture mode at 640 x 360, one frame every half beat over the
-// scene's whole range, and checked as pictures. A few frames are kept in
+// scene's whole range, and checked as pictures. The frames are kept in
 // <bin>/test_pictures/cylinderworld/.
 
-#include "app/ApplicationTest.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "support/HeapCount.h"
-#include "support/PngRead.h"
-#include "timeline/Timeline.h"
+#include "support/SceneCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace orvo;
 using namespace orvo::test;
 using corvane::Matrix4;
@@ -65,79 +60,39 @@ private:
     long allocationsBefore_ = 0;
 };
 
-class CylinderWorldApplication : public ApplicationTest {
-public:
-    using ApplicationTest::ApplicationTest;
-    Ref<RecordingCylinderWorld> part;
-
-protected:
-    bool buildTimeline() override
-    {
-        part = new RecordingCylinderWorld();
-        Timeline::instance().add(part, 128.0f, 192.0f);
-        return true;
-    }
-};
-
-double luminance(const uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
-
-// Mean luminance of the pixels in a rectangle (clipped to the picture).
+// Mean luminance of the pixels in a rectangle, clipped to the picture.
 double meanIn(const Image& image, int x0, int y0, int x1, int y1)
 {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, image.width - 1), y1 = std::min(y1, image.height - 1);
-    double sum = 0;
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x, ++n)
-            sum += luminance(image.pixel(x, y));
-    return n ? sum / n : 0.0;
+    return meanLuminance(image, std::max(x0, 0), std::max(y0, 0), std::min(x1 + 1, image.width),
+                         std::min(y1 + 1, image.height));
 }
 
 class CylinderWorldPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = fs::temp_directory_path() / ("orvo_cylinderworld_" + std::to_string(getpid()));
-        const fs::path previous = fs::current_path();
-        fs::current_path(ORVO_BIN_DIR); // the generated content
-
-        CommandLine options;
-        options.captureDir = (dir / "frames").string();
-        options.fps = 140.0 / (60.0 * kStep);
-        options.fromBeat = kFrom;
-        options.toBeat = kTo;
-        options.width = kWidth;
-        options.height = kHeight;
-        auto* app = new CylinderWorldApplication(options);
-        ran = app->run();
-        part = app->part;
-        delete app;
-        fs::current_path(previous);
-
-        const fs::path keep = fs::path(ORVO_BIN_DIR) / "test_pictures" / "cylinderworld";
-        fs::create_directories(keep);
-        for (int k = 0; k < kFrames; ++k) {
-            const fs::path frame = FrameCapture::framePath((dir / "frames").string(), static_cast<uint64_t>(k));
-            loaded[k] = readPng(frame.string(), frames[k]);
-            if (loaded[k] && k % 16 == 0)
-                fs::copy_file(frame, keep / ("beat_" + std::to_string(static_cast<int>(beatOf(k))) + ".png"),
-                              fs::copy_options::overwrite_existing);
-        }
+        capture.makePart = [] {
+            part = new RecordingCylinderWorld();
+            return Ref<Part>(part);
+        };
+        capture.start = 128.0f;
+        capture.end = 192.0f;
+        capture.from = kFrom;
+        capture.to = kTo - kStep;
+        capture.step = kStep;
+        capture.width = kWidth;
+        capture.height = kHeight;
+        capture.keepAs = "cylinderworld";
+        ran = capture.run();
     }
 
-    static void TearDownTestSuite()
-    {
-        part.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    static void TearDownTestSuite() { part.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(ran) << "the capture run failed";
+        ASSERT_TRUE(ran) << "the capture run failed: " << capture.errors;
         ASSERT_TRUE(part);
-        for (int k = 0; k < kFrames; ++k)
-            ASSERT_TRUE(loaded[k]) << "frame " << k;
+        ASSERT_EQ(static_cast<int>(capture.frames.size()), kFrames);
     }
 
     static float beatOf(int frame) { return kFrom + kStep * static_cast<float>(frame); }
@@ -174,21 +129,20 @@ protected:
         if (!project(beat, p, x, y))
             return -1.0;
         const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
-        return meanIn(frames[frameAt(beat)], cx - k, cy - k, cx + k, cy + k);
+        return meanIn(capture.frames[static_cast<size_t>(frameAt(beat))], cx - k, cy - k, cx + k, cy + k);
     }
 
-    static inline fs::path dir;
+    static inline SceneCapture capture;
     static inline bool ran = false;
     static inline Ref<RecordingCylinderWorld> part;
-    static inline Image frames[kFrames];
-    static inline bool loaded[kFrames] = {};
 };
 
 TEST_F(CylinderWorldPictureTest, EveryFrameShowsTheSceneAndAllocatesNothing)
 {
     for (int k = 0; k < kFrames; ++k) {
-        const Image& f = frames[k];
-        EXPECT_GT(meanIn(f, 0, 0, f.width - 1, f.height - 1), 6.0) << "beat " << beatOf(k) << " is black";
+        const Image& f = capture.frames[static_cast<size_t>(k)];
+        EXPECT_GT(meanLuminance(f), 6.0) << "beat " << beatOf(k) << " is black";
+        EXPECT_LT(speckleShare(f), 0.001) << "beat " << beatOf(k) << " has specks";
     }
     ASSERT_GE(part->count, kFrames);
     for (int i = 3; i < part->count; ++i)
@@ -229,7 +183,7 @@ TEST_F(CylinderWorldPictureTest, TheLogoBurnsInOnlyInsideItsWindow)
     auto logo = [](float beat) {
         float x0, y0, x1, y1;
         EXPECT_TRUE(project(beat, {-3.0f, 0.0f, -1.1f}, x0, y0) && project(beat, {3.0f, 0.0f, 1.1f}, x1, y1));
-        return meanIn(frames[frameAt(beat)], static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+        return meanIn(capture.frames[static_cast<size_t>(frameAt(beat))], static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
                       static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));
     };
     const double dark = std::max(logo(147.0f), logo(152.5f));

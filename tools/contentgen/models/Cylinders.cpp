@@ -50,7 +50,8 @@ Mesh lightCard(const meshes::Outline& outline, float hx, float hz)
     card.rotate(-kPi / 2.0f, kX);
     for (meshes::Vertex& v : card.vertices) {
         v.normal = {0.0f, 1.0f, 0.0f};
-        v.uv = {0.5f + 0.5f * v.position.x / hx, 0.5f + 0.5f * v.position.z / hz};
+        // The picture's top row towards -z: a card reads from the +z side.
+        v.uv = {0.5f + 0.5f * v.position.x / hx, 0.5f - 0.5f * v.position.z / hz};
     }
     card.computeTangents();
     return card;
@@ -147,7 +148,7 @@ Mesh logo()
 
 Mesh glowCross()
 {
-    const float h = 0.85f;
+    const float h = 0.32f;
     Mesh up = lightCard({meshes::rectangle(2.0f * h, 2.0f * h)}, h, h);
     Mesh m = up;
     Mesh side = up;

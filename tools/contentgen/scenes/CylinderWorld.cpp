@@ -142,7 +142,9 @@ void wall(SceneFile& scene, int index)
     const float x = kWallX[index % 5];
     const float z = kWallRows[index / 5];
     Item& item = scene.object("cylinders-1.lwo", 3);
-    item.position(0, {x, kWallSunk, z});
+    // Only x and z at 0: the height's first key is the wall's first bass note.
+    item.channel(kX).key(0, x);
+    item.channel(kZ).key(0, z);
     Envelope& y = item.channel(kY);
     auto rise = [&](double at) {
         double b = onOrAfter(Part::Bass, at);
@@ -178,15 +180,16 @@ void cubeLight(SceneFile& scene, int light, const std::vector<double>& waves)
 {
     Item& item = scene.object("cubelight-1.lwo", 1);
     // Over the ground as it turns into place, then down to work.
-    const glm::vec3 entry[3] = {{-8.0f, 4.5f, -5.0f}, {8.0f, 4.5f, 2.0f}, {0.0f, 5.0f, 9.0f}};
+    const glm::vec3 entry[3] = {{-7.0f, 5.5f, -5.0f}, {7.0f, 5.5f, 1.0f}, {0.0f, 6.0f, 7.0f}};
     item.position(kStart, entry[light]);
-    const float height = 2.4f + 0.35f * light;
+    const float height = 4.6f + 0.3f * light;
     item.position(kStart + 4.0, {entry[light].x * 0.8f, height, entry[light].z * 0.8f});
     for (size_t w = 0; w < waves.size(); ++w) {
         const glm::vec2 c = waveCentre(static_cast<int>(w));
         if (static_cast<int>(w) % 3 == light) {
-            item.position(waves[w] - 1.5, {c.x + 0.8f, height, c.y + 0.6f});
-            item.position(waves[w] + 2.5, {c.x - 0.6f, height + 0.3f, c.y - 0.4f});
+            // On the camera's side of the wave, so that the cylinders face it.
+            item.position(waves[w] - 1.5, {c.x + 0.8f, height, c.y + 2.6f});
+            item.position(waves[w] + 2.5, {c.x - 0.6f, height + 0.3f, c.y + 1.8f});
         } else if (static_cast<int>(w) % 3 == (light + 1) % 3) {
             // The next wave's light leaves room: the others drift between
             // their own wave and the middle.
@@ -213,7 +216,7 @@ void groundPart(SceneFile& scene, int part)
     item.position(0, {0.0f, 0.0f, kZ[part]});
     Envelope& roll = item.channel(kPitch);
     const double start = kStart + 0.5 * part;
-    const double land = onOrAfter(Part::Kick, start + 1.5);
+    const double land = onOrAfter(Part::Kick, start + 1.5 + 0.5 * part);
     roll.key(start, kFrom[part], Shape::TCB);
     roll.key(land - 0.25, kFrom[part] * 0.08, Shape::TCB);
     roll.key(land, 0.0, Shape::Linear);
@@ -313,11 +316,11 @@ void metalCube(SceneFile& scene, int cube, const std::vector<double>& accents)
 void camera(SceneFile& scene, const std::vector<double>& waves)
 {
     Item& cam = scene.camera();
-    cam.lookAt(kStart, {0.0f, 17.0f, 27.0f}, {0.0f, 0.0f, -1.0f});
-    cam.lookAt(kStart + 4.0, {2.0f, 12.0f, 20.0f}, {-2.0f, 0.0f, -2.0f});
-    static const glm::vec3 kSides[7] = {{4.0f, 6.5f, 10.0f}, {0.0f, 7.5f, 10.5f}, {-4.0f, 6.0f, 9.5f},
-                                        {4.5f, 6.5f, 10.0f}, {-5.0f, 6.0f, 10.0f}, {1.0f, 6.5f, 11.0f},
-                                        {-6.0f, 6.5f, 9.0f}};
+    cam.lookAt(kStart, {0.0f, 11.0f, 15.0f}, {0.0f, 0.0f, -1.0f});
+    cam.lookAt(kStart + 4.0, {2.0f, 10.0f, 13.0f}, {-2.0f, 0.0f, -2.0f});
+    static const glm::vec3 kSides[7] = {{3.5f, 8.5f, 8.5f}, {0.0f, 8.5f, 9.0f}, {-3.5f, 8.0f, 8.5f},
+                                        {4.0f, 8.5f, 8.5f}, {-4.5f, 8.0f, 8.5f}, {1.0f, 8.5f, 9.5f},
+                                        {-5.0f, 8.5f, 8.0f}};
     for (size_t w = 0; w < waves.size(); ++w) {
         const glm::vec2 c = waveCentre(static_cast<int>(w));
         const glm::vec3 target(c.x, 0.8f, c.y);
@@ -326,14 +329,14 @@ void camera(SceneFile& scene, const std::vector<double>& waves)
             cam.lookAt(waves[w] + 2.0, eye, target);
         } else if (waves[w] + 4.0 > kLogoHold && waves[w] < kLogoCrash) {
             cam.lookAt(waves[w] - 2.0, eye, target);
-            cam.lookAt(kLogoHold, {0.0f, 8.0f, 9.0f}, {0.0f, 0.0f, -0.6f});
-            cam.lookAt(kLogoCrash - 1.0, {0.0f, 7.6f, 8.6f}, {0.0f, 0.0f, -0.8f});
+            cam.lookAt(kLogoHold, {0.0f, 8.5f, 8.0f}, {0.0f, 0.0f, -0.8f});
+            cam.lookAt(kLogoCrash - 1.0, {0.0f, 8.2f, 7.6f}, {0.0f, 0.0f, -1.0f});
         } else {
             cam.lookAt(waves[w] - 2.0, eye + glm::vec3(0.8f, 0.4f, 0.8f), target);
             cam.lookAt(waves[w] + 3.5, eye - glm::vec3(0.8f, 0.4f, 0.8f), target);
         }
     }
-    cam.lookAt(kEnd, {0.0f, 12.0f, 20.0f}, {0.0f, 0.0f, -3.0f});
+    cam.lookAt(kEnd, {0.0f, 11.0f, 15.0f}, {0.0f, 0.0f, -3.0f});
 }
 
 } // namespace
