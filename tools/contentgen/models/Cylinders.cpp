@@ -148,7 +148,7 @@ Mesh logo()
 
 Mesh glowCross()
 {
-    const float h = 0.32f;
+    const float h = 0.24f;
     Mesh up = lightCard({meshes::rectangle(2.0f * h, 2.0f * h)}, h, h);
     Mesh m = up;
     Mesh side = up;

@@ -182,7 +182,7 @@ void cubeLight(SceneFile& scene, int light, const std::vector<double>& waves)
     // Over the ground as it turns into place, then down to work.
     const glm::vec3 entry[3] = {{-7.0f, 5.5f, -5.0f}, {7.0f, 5.5f, 1.0f}, {0.0f, 6.0f, 7.0f}};
     item.position(kStart, entry[light]);
-    const float height = 4.6f + 0.3f * light;
+    const float height = 3.4f + 0.3f * light;
     item.position(kStart + 4.0, {entry[light].x * 0.8f, height, entry[light].z * 0.8f});
     for (size_t w = 0; w < waves.size(); ++w) {
         const glm::vec2 c = waveCentre(static_cast<int>(w));
