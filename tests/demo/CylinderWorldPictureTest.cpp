@@ -84,8 +84,7 @@ protected:
         capture.start = 128.0f;
         capture.end = 192.0f;
         capture.from = kFrom;
-        // The last frame's beat, a little over: orvo stops before --to.
-        capture.to = kTo - kStep + 0.01f;
+        capture.to = kTo - kStep;
         capture.step = kStep;
         capture.width = kWidth;
         capture.height = kHeight;
