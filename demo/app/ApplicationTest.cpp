@@ -12,6 +12,7 @@
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/outro/Outro.h"
 #include "scenes/electricchair/ElectricChair.h"
+#include "scenes/cylinderworld/CylinderWorld.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -287,6 +288,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
+    Timeline::instance().add(makeRef<CylinderWorld>(), 128.0f, 192.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

@@ -22,5 +22,8 @@ meshes::Model cubeStormerModel();
 meshes::Model electricChairModel();          // echair-1.rmsh
 meshes::Model electricChairGreetingsModel(); // egreets-1.rmsh
 meshes::Model headModel();                   // head-1.rmsh
+// "cylinders-1.rmsh" and "cubelight-1.rmsh": the Cylinder world.
+meshes::Model cylinders();
+meshes::Model cubeLight();
 
 } // namespace contentgen::models

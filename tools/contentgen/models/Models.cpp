@@ -11,8 +11,8 @@ const std::vector<ModelEntry>& catalogue()
     // One line per model, in the order the demo loads them.
     static const std::vector<ModelEntry> list = {
         {"metal_cube-1.rmsh", metalCube},
-        {"cylinders-1.rmsh", [] { return blockout(13); }},
-        {"cubelight-1.rmsh", [] { return blockout(1); }},
+        {"cylinders-1.rmsh", cylinders},
+        {"cubelight-1.rmsh", cubeLight},
         {"maskiner-1.rmsh", [] { return blockout(11); }},
         {"echair-1.rmsh", electricChairModel},
         {"egreets-1.rmsh", electricChairGreetingsModel},

@@ -12,5 +12,7 @@ SceneFile buildOutroScene();
 // rubiks.lws: the cube stormer (beats 448-560).
 SceneFile cubeStormerScene();
 SceneFile electricChairScene();
+// "scene2.lws": the Cylinder world.
+SceneFile cylinderWorld();
 
 } // namespace contentgen::scenes

@@ -14,6 +14,7 @@ const std::vector<SceneEntry>& catalogue()
         {"rubiks.lws", cubeStormerScene},
         {"outro.lws", buildOutroScene},
         {"echair.lws", electricChairScene},
+        {"scene2.lws", cylinderWorld},
     };
     return list;
 }
