@@ -8,6 +8,7 @@
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
+#include "scenes/maskiner/Maskiner.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -273,6 +274,7 @@ bool ApplicationTest::buildTimeline()
 {
     // The scene parts join the timeline here, in time order, as they are
     // built; the overlay goes last, over the whole demo.
+    Timeline::instance().add(corvane::makeRef<Maskiner>(), 192.0f, 256.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

@@ -2,6 +2,7 @@
 // frame, per step of the frame (GL timer queries) and heap allocations per
 // frame, next to a bare clear-and-swap frame of the same size.
 
+#include "bench/FrameTiming.h"
 #include "gpu/Device.h"
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
@@ -22,83 +23,7 @@ namespace {
 
 using namespace corvane;
 using namespace orvo;
-
-// The context these benchmarks draw in, made current for each of them and
-// given back afterwards, so that other benchmarks keep theirs.
-class RendererContext {
-public:
-    RendererContext()
-    {
-        previousWindow_ = SDL_GL_GetCurrentWindow();
-        previousContext_ = SDL_GL_GetCurrentContext();
-        if (!context_) {
-            window_ = std::make_unique<orvo::test::GLTestContext>(1024, 768);
-            if (!window_->ok())
-                std::abort();
-            context_ = SDL_GL_GetCurrentContext();
-        }
-        SDL_GL_MakeCurrent(window_->window(), context_);
-    }
-    ~RendererContext()
-    {
-        if (previousContext_)
-            SDL_GL_MakeCurrent(previousWindow_, previousContext_);
-    }
-    void swap() { window_->swap(); }
-
-private:
-    static inline std::unique_ptr<orvo::test::GLTestContext> window_;
-    static inline SDL_GLContext context_ = nullptr;
-    SDL_Window* previousWindow_ = nullptr;
-    SDL_GLContext previousContext_ = nullptr;
-};
-
-const char* const kStepNames[17] = {
-    "",           "camera",  "view_volume", "light_vertices", "geometry", "downsample", "shadow_maps",
-    "lights",     "light_hook", "shadows",  "glows",          "glow_hook", "streaks",   "mipmaps",
-    "occlusion",  "composition", "final_hook",
-};
-
-// Times every step of a frame with one GL_TIME_ELAPSED query each.
-class StepTimer : public FrameProfiler {
-public:
-    StepTimer() { glGenQueries(17, queries_); }
-    ~StepTimer() override { glDeleteQueries(17, queries_); }
-
-    void beginStep(int32_t step) override
-    {
-        if (current_)
-            glEndQuery(GL_TIME_ELAPSED);
-        glBeginQuery(GL_TIME_ELAPSED, queries_[step]);
-        current_ = step;
-    }
-    void endFrame() override
-    {
-        glEndQuery(GL_TIME_ELAPSED);
-        current_ = 0;
-    }
-    // Adds the finished frame's times (nanoseconds) to the totals.
-    void collect()
-    {
-        for (int s = 1; s <= 16; ++s) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(queries_[s], GL_QUERY_RESULT, &ns);
-            totals_[s] += static_cast<double>(ns);
-        }
-    }
-    double total(int step) const { return totals_[step]; }
-
-private:
-    GLuint queries_[17] = {};
-    double totals_[17] = {};
-    int32_t current_ = 0;
-};
-
-void destroyRegistries()
-{
-    for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
-        ResourceRegistry::destroyInstance(r);
-}
+using namespace orvo::bench;
 
 void BM_DeferredFrame(benchmark::State& state)
 {
@@ -117,53 +42,8 @@ void BM_DeferredFrame(benchmark::State& state)
         state.SkipWithError("the test scene did not initialise");
         return;
     }
-    const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
-    StepTimer timer;
-    if (timed)
-        part->setProfiler(&timer);
+    timeFrames(state, context, *device, *part, 0.0f, 0.05f);
 
-    float beat = 0.0f;
-    auto frame = [&] {
-        device->resetState();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        part->update(beat);
-        part->render(device, beat);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        context.swap();
-        glFinish();
-        beat += 0.05f;
-    };
-    frame(); // programs reach the driver's shader cache
-    frame();
-    if (timed)
-        timer.collect(); // discarded with the warm-up: totals restart below
-    StepTimer measured;
-    if (timed)
-        part->setProfiler(&measured);
-
-    // Allocations inside frames only: all of them (the GL driver's too) and
-    // those of the program's own code.
-    long allocations = 0, ownAllocations = 0;
-    for (auto _ : state) {
-        const long all = orvo::test::heapAllocations(), own = orvo::test::programHeapAllocations();
-        frame();
-        allocations += orvo::test::heapAllocations() - all;
-        ownAllocations += orvo::test::programHeapAllocations() - own;
-        if (timed)
-            measured.collect();
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
-    if (timed)
-        for (int s = 1; s <= 16; ++s)
-            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
-    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
-
-    part->setProfiler(nullptr);
     part.reset();
     device.reset();
     destroyRegistries();

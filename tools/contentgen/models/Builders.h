@@ -9,4 +9,7 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
+// Maskiner: five machines, the hall, title, flash, star, hand (models/Maskiner.cpp).
+meshes::Model maskinerModel();
+
 } // namespace contentgen::models

@@ -10,6 +10,7 @@ const std::vector<SceneEntry>& catalogue()
 {
     // One line per scene file, in timeline order.
     static const std::vector<SceneEntry> list = {
+        {"maskiner_i_nirvana.lws", maskinerScene},
     };
     return list;
 }

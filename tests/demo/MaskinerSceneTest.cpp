@@ -1,0 +1,401 @@
+// The Maskiner scene built from its generated content and rendered for
+// real at chosen beats (640 x 360, kept in <bin>/test_pictures/maskiner/),
+// and its failure paths: a scene file or mesh that lacks what the scene
+// reads stops it with one line naming the file, the item and what is
+// missing.
+
+#include "app/ApplicationTest.h"
+#include "app/FrameCapture.h"
+#include "loaders/ResourceRegistry.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scenes/maskiner/Cues.h"
+#include "scenes/maskiner/Drawables.h"
+#include "scenes/maskiner/Maskiner.h"
+#include "support/HeapCount.h"
+#include "support/PngRead.h"
+#include "timeline/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvo;
+using namespace orvo::test;
+using corvane::Matrix4;
+using corvane::Ref;
+using corvane::Vector3;
+
+constexpr int kWidth = 640, kHeight = 360;
+
+// ---------------------------------------------------------------------
+// Failure paths
+
+// A scene file of `items` object items and a camera, every channel with
+// two keys, except where `edit` says otherwise for an item and channel:
+// return the key count to write, or -1 to leave the channel out.
+std::string sceneText(int items, const std::function<int(int item, int channel)>& edit)
+{
+    std::ostringstream s;
+    s << "LWSC\n3\n\n";
+    for (int i = 0; i <= items; ++i) {
+        s << (i < items ? "LoadObjectLayer 1 Objects/maskiner-1.lwo\n" : "AddCamera\n");
+        s << "NumChannels 9\n";
+        for (int c = 0; c < 9; ++c) {
+            const int keys = edit(i, c);
+            if (keys < 0)
+                continue;
+            s << "Channel " << c << "\n{ Envelope\n  " << keys << "\n";
+            for (int k = 0; k < keys; ++k)
+                s << "  Key " << (c == 4 ? 0.1 * k : 0.5 * k) << " " << 2 * k << " 3 0 0 0 0 0 0\n";
+            s << "  Behaviors 1 1\n}\n";
+        }
+    }
+    return s.str();
+}
+
+class MaskinerFailureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("orvo_maskiner_fail_" + std::to_string(getpid()));
+        fs::create_directories(dir / "content" / "scenes");
+        previous = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        corvane::ResourceRegistry::destroyInstance(corvane::Registry::Meshes);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void writeScene(const std::string& text)
+    {
+        std::ofstream(dir / "content" / "scenes" / "maskiner_i_nirvana.lws") << text;
+    }
+    // Builds the scene, expecting it to fail; returns what it printed.
+    std::string failure()
+    {
+        Ref<Maskiner> part = corvane::makeRef<Maskiner>();
+        ::testing::internal::CaptureStderr();
+        Ref<corvane::Scene> scene = part->buildScene();
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(scene);
+        return printed;
+    }
+
+    fs::path dir, previous;
+};
+
+TEST_F(MaskinerFailureTest, AScenefileThatLacksWhatTheSceneReadsIsNamedInOneLine)
+{
+    const auto all = [](int, int) { return 2; };
+    const struct {
+        const char* what;
+        int items;
+        std::function<int(int, int)> edit;
+        std::vector<std::string> expected; // parts of the one line
+    } cases[] = {
+        {"too few items", 30, all, {"maskiner_i_nirvana.lws", "31 items", "at least 55"}},
+        {"a hammer without its pitch channel", 54, [](int i, int c) { return i == 7 && c == 4 ? -1 : 2; },
+         {"maskiner_i_nirvana.lws", "item 7", "no channel 4"}},
+        {"a piston without its height channel", 54, [](int i, int c) { return i == 25 && c == 1 ? -1 : 2; },
+         {"item 25", "no channel 1"}},
+        {"a thick pipe whose path has no keys", 54, [](int i, int c) { return i == 43 && c == 0 ? 0 : 2; },
+         {"item 43", "channel 0 has 0 keys"}},
+        {"a thin pipe without its z channel", 54, [](int i, int c) { return i == 52 && c == 2 ? -1 : 2; },
+         {"item 52", "no channel 2"}},
+        {"the text without its x channel", 54, [](int i, int c) { return i == 46 && c == 0 ? -1 : 2; },
+         {"item 46", "no channel 0"}},
+        {"a camera without its bank", 54, [](int i, int c) { return i == 54 && c == 5 ? -1 : 2; },
+         {"item 54", "no channel 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeScene(sceneText(c.items, c.edit));
+        const std::string printed = failure();
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(printed.find(part), std::string::npos) << printed;
+    }
+}
+
+TEST_F(MaskinerFailureTest, AMissingFileOrMeshIsNamed)
+{
+    // No scene file at all.
+    std::string printed = failure();
+    EXPECT_NE(printed.find("content/scenes/maskiner_i_nirvana.lws"), std::string::npos) << printed;
+
+    // A complete scene file, but no mesh; then a mesh with too few bins.
+    writeScene(sceneText(54, [](int, int) { return 2; }));
+    printed = failure();
+    EXPECT_NE(printed.find("maskiner-1.rmsh: not loaded"), std::string::npos) << printed;
+    Ref<corvane::Mesh> mesh = corvane::makeRef<corvane::Mesh>();
+    mesh->setBins(std::vector<corvane::MeshBin>(3, corvane::MeshBin{0, 0, 0, 0, 0, 4}));
+    corvane::ResourceRegistry::instance(corvane::Registry::Meshes).add("maskiner-1.rmsh", mesh);
+    printed = failure();
+    EXPECT_NE(printed.find("maskiner-1.rmsh: 3 bins, the scene needs 11"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
+// ---------------------------------------------------------------------
+// Pictures
+
+// One frame: the beat the scene is shown at, and whether the orange light
+// of thick pipe 2 (the middle machine's) is on.
+struct Shot {
+    float beat;
+    bool pipeLight = true;
+};
+
+// The frames, one per beat of the capture: frame k shows kShots[k].
+enum ShotName {
+    Early,         // before the middle machine's first strike
+    AfterStrike,   // just after the middle hammer strikes (201.5)
+    AfterStrikeDark,
+    BeforeNext,    // just before its next strike (208)
+    BeforeNextDark,
+    FlashIdle,     // the flashes' swell at 206-207: before, at its top,
+    FlashFull,     // half way down, and after
+    FlashHalf,
+    FlashAfter,
+    Row1, Row2, Row3, Row4, Row5,
+    HandFull,      // the hand at its brightest, and as good as gone
+    HandGone,
+    ShotCount
+};
+const Shot kShots[ShotCount] = {
+    {194.0f},         {201.8f},         {201.8f, false}, {207.65f}, {207.65f, false},
+    {205.9f},         {206.1f},         {206.55f},       {207.1f},
+    {212.0f},         {220.0f},         {228.0f},        {236.0f},  {244.0f},
+    {251.9f},         {255.95f},
+};
+
+// Shows the Maskiner scene at the shots' beats, one per beat of the
+// capture, from a fixed camera in front of the middle machine that sees the
+// whole row, the pipes and the hand; counts the allocations of each
+// frame's update and render.
+class ShotPart : public Part {
+public:
+    static constexpr float kEyeY = 3.4f, kEyeZ = 9.5f, kPitch = 0.14f;
+
+    explicit ShotPart(Ref<Maskiner> scene) : scene_(scene) {}
+    bool init() override { return scene_->init(); }
+    void release() override { scene_->release(); }
+    void update(float beat) override
+    {
+        shot_ = std::min(static_cast<int>(beat), ShotCount - 1);
+        const Shot& s = kShots[shot_];
+        allocationsBefore_ = programHeapAllocations();
+        scene_->update(s.beat);
+        corvane::Node& camera = *scene_->scene()->root()->nextSibling();
+        camera.transform().position = Vector3(0.0f, kEyeY, kEyeZ);
+        camera.transform().rotation = Vector3(0.0f, kPitch, 0.0f);
+        auto* light = static_cast<corvane::PointLight*>(scene_->pipeModel(2)->firstChild().get());
+        light->setIntensity(s.pipeLight ? 10.0f : 0.0f);
+    }
+    void render(Ref<corvane::Device>& device, float) override
+    {
+        scene_->render(device, kShots[shot_].beat);
+        allocations[shot_] = programHeapAllocations() - allocationsBefore_;
+        auto* camera = static_cast<corvane::Camera*>(scene_->scene()->root()->nextSibling().get());
+        camera->computeMatrices(static_cast<float>(kWidth) / static_cast<float>(kHeight));
+        viewProjection[shot_] = camera->projection() * camera->view();
+        bulge[shot_] = Vector3(pipeBulge(0), pipeBulge(1), pipeBulge(2));
+    }
+
+    long allocations[ShotCount] = {};
+    Matrix4 viewProjection[ShotCount];
+    Vector3 bulge[ShotCount];
+
+private:
+    float pipeBulge(int i) const
+    {
+        return static_cast<const maskiner::MaskinerPipeModel*>(scene_->pipeModel(2).get())->bulge()[i];
+    }
+
+    Ref<Maskiner> scene_;
+    int shot_ = 0;
+    long allocationsBefore_ = 0;
+};
+
+class ShotApplication : public ApplicationTest {
+public:
+    using ApplicationTest::ApplicationTest;
+    Ref<Maskiner> scene;
+    Ref<ShotPart> shots;
+
+protected:
+    bool buildTimeline() override
+    {
+        scene = corvane::makeRef<Maskiner>();
+        shots = corvane::makeRef<ShotPart>(scene);
+        Timeline::instance().add(shots, 0.0f, static_cast<float>(ShotCount));
+        return true;
+    }
+};
+
+struct Colour {
+    double r = 0, g = 0, b = 0;
+    double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
+    // How much more red than blue: the orange of the pipe lights.
+    double warmth() const { return r - b; }
+};
+
+Colour mean(const Image& image, int x0, int y0, int x1, int y1)
+{
+    Colour c;
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+            const uint8_t* p = image.pixel(x, y);
+            c.r += p[0];
+            c.g += p[1];
+            c.b += p[2];
+            ++n;
+        }
+    if (n > 0) {
+        c.r /= n;
+        c.g /= n;
+        c.b /= n;
+    }
+    return c;
+}
+
+class MaskinerPictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const fs::path out = fs::temp_directory_path() / ("orvo_maskiner_" + std::to_string(getpid()));
+        const fs::path previous = fs::current_path();
+        fs::current_path(ORVO_BIN_DIR);
+        CommandLine options;
+        options.captureDir = out.string();
+        options.fps = 7.0 / 3.0; // one frame per beat, at 0.5, 1.5, ...
+        options.fromBeat = 0.5f;
+        options.toBeat = static_cast<float>(ShotCount) - 0.5f;
+        options.width = kWidth;
+        options.height = kHeight;
+        auto* app = new ShotApplication(options);
+        ran = app->run();
+        shots = app->shots;
+        delete app;
+        fs::current_path(previous);
+
+        const fs::path keep = fs::path(ORVO_BIN_DIR) / "test_pictures" / "maskiner";
+        fs::create_directories(keep);
+        for (int k = 0; k < ShotCount; ++k) {
+            const fs::path frame = FrameCapture::framePath(out.string(), static_cast<uint64_t>(k));
+            loaded[k] = readPng(frame.string(), frames[k]);
+            if (loaded[k])
+                fs::copy_file(frame, keep / ("beat_" + std::to_string(kShots[k].beat) + (kShots[k].pipeLight ? "" : "_dark") + ".png"),
+                              fs::copy_options::overwrite_existing);
+        }
+        std::error_code ec;
+        fs::remove_all(out, ec);
+    }
+    static void TearDownTestSuite() { shots.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ran) << "the capture run failed";
+        for (int k = 0; k < ShotCount; ++k)
+            ASSERT_TRUE(loaded[k]) << "frame " << k;
+    }
+
+    // Where a world point lands in frame k (pixels from the left, from the top).
+    static void project(int k, const Vector3& p, float& x, float& y)
+    {
+        const Matrix4& m = shots->viewProjection[k];
+        const float cx = m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3);
+        const float cy = m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3);
+        const float cw = m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3);
+        x = (cx / cw * 0.5f + 0.5f) * kWidth;
+        y = (0.5f - cy / cw * 0.5f) * kHeight;
+    }
+    // Mean colour of the square of half-size r around a world point.
+    static Colour around(int k, const Vector3& p, int r)
+    {
+        float x, y;
+        project(k, p, x, y);
+        return mean(frames[k], static_cast<int>(x) - r, static_cast<int>(y) - r, static_cast<int>(x) + r,
+                    static_cast<int>(y) + r);
+    }
+    // What the pipe light adds around a point: the frame with it minus the
+    // same beat without it.
+    static double lightAdds(int lit, int dark, const Vector3& p)
+    {
+        return around(lit, p, 14).warmth() - around(dark, p, 14).warmth() + around(lit, p, 14).luminance() -
+               around(dark, p, 14).luminance();
+    }
+
+    static inline bool ran = false;
+    static inline Ref<ShotPart> shots;
+    static inline Image frames[ShotCount];
+    static inline bool loaded[ShotCount] = {};
+};
+
+TEST_F(MaskinerPictureTest, EveryFrameShowsALitHall)
+{
+    for (int k = 0; k < ShotCount; ++k) {
+        const Colour c = mean(frames[k], 0, 0, kWidth, kHeight);
+        EXPECT_GT(c.luminance(), 12.0) << "beat " << kShots[k].beat << " is black";
+        EXPECT_LT(c.luminance(), 200.0) << "beat " << kShots[k].beat << " is blown out";
+    }
+}
+
+TEST_F(MaskinerPictureTest, APipesLightLeavesTheMachineOnAStrikeAndReachesTheHandBeforeTheNext)
+{
+    // The middle thick pipe runs from the machine's hammer housing to the
+    // hand's wrist.
+    const Vector3 start(0.5f, 1.3f, -0.15f), end(0.0f, 1.4f, -6.45f);
+    EXPECT_GT(lightAdds(AfterStrike, AfterStrikeDark, start), 2.0 * std::max(lightAdds(AfterStrike, AfterStrikeDark, end), 1.0))
+        << "just after the strike the light is at the machine";
+    EXPECT_GT(lightAdds(BeforeNext, BeforeNextDark, end), 2.0 * std::max(lightAdds(BeforeNext, BeforeNextDark, start), 1.0))
+        << "just before the next strike it is at the hand";
+    // And the bulge with it.
+    EXPECT_LT((shots->bulge[AfterStrike] - Vector3(0.5f, 1.2f, -0.15f)).length(), 1.0f);
+    EXPECT_LT((shots->bulge[BeforeNext] - Vector3(0.0f, 1.3f, -6.45f)).length(), 1.0f);
+}
+
+TEST_F(MaskinerPictureTest, TheFlashesSwellAt206AndDieAwayBy207)
+{
+    // The middle machine's flash, in front of its anvil.
+    const Vector3 flash(0.0f, 0.72f, 1.18f);
+    const double idle = around(FlashIdle, flash, 20).luminance(), full = around(FlashFull, flash, 20).luminance(),
+                 half = around(FlashHalf, flash, 20).luminance(), after = around(FlashAfter, flash, 20).luminance();
+    EXPECT_GT(full, half + 5.0);
+    EXPECT_GT(half, idle + 5.0);
+    EXPECT_GT(half, after + 5.0);
+    EXPECT_NEAR(idle, after, 0.25 * idle + 4.0);
+}
+
+TEST_F(MaskinerPictureTest, TheHandGlowsAt252AndIsGoneBy256)
+{
+    const Vector3 palm(0.0f, 2.5f, -6.6f);
+    const double before = around(Early, palm, 24).luminance(), full = around(HandFull, palm, 24).luminance(),
+                 gone = around(HandGone, palm, 24).luminance();
+    EXPECT_GT(full, before + 15.0);
+    EXPECT_GT(full, gone + 15.0);
+}
+
+TEST_F(MaskinerPictureTest, FramesAllocateNothing)
+{
+    // The first frame may settle buffers; every later one allocates nothing.
+    for (int k = 1; k < ShotCount; ++k)
+        EXPECT_EQ(shots->allocations[k], 0) << "beat " << kShots[k].beat;
+}
+
+} // namespace
