@@ -110,7 +110,8 @@ bool ApplicationTest::load()
     }
     LoadTimer::Step scenes = loadTimer_.begin("scene parts");
     if (!Timeline::instance().initAll()) {
-        reportFailure("a part of the demo failed to initialise");
+        // The part has said what it lacks, in one line.
+        markFailed();
         return false;
     }
     loadTimer_.end(scenes);

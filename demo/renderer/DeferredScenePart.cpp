@@ -164,11 +164,10 @@ bool DeferredScenePart::init()
 
     // 11. to 13.
     stateSet_ = makeRef<StateSet>();
+    // A scene that cannot be built has said why, in one line.
     scene_ = buildScene();
-    if (!scene_) {
-        std::fprintf(stderr, "orvo: a scene part could not build its scene\n");
+    if (!scene_)
         return false;
-    }
     if (!camera()) {
         std::fprintf(stderr, "orvo: a scene part has no camera after its root node\n");
         return false;

@@ -81,7 +81,9 @@ public:
     virtual void drawIntoLightBuffer(corvane::Device& device, const corvane::Matrix4& view, float time);
     virtual void drawIntoGlowBuffer(corvane::Device& device, const corvane::Matrix4& view, float time);
     virtual void drawOverFinalImage(corvane::Device& device, const corvane::Matrix4& view, float time);
-    // The scene: root, then the camera as root's next sibling.
+    // The scene: root, then the camera as root's next sibling. A scene
+    // that cannot be built prints one line on standard error saying what
+    // its content lacks (file, item or bin, what) and returns none.
     virtual corvane::Ref<corvane::Scene> buildScene() = 0;
 
     // Registers a shadow-casting light while the scene is built: the first

@@ -51,6 +51,9 @@ public:
     // Start-up failures are reported, not swallowed: one line on standard
     // error, and the process exit code becomes non-zero.
     void reportFailure(const std::string& what);
+    // For a failure whose line has been printed already (by the part or
+    // loader that met it): only the exit code becomes non-zero.
+    void markFailed() { exitCode_ = 1; }
     int exitCode() const { return exitCode_; }
 
 private:

@@ -4,6 +4,7 @@
 //   contentgen --out DIR [--only MODULE]...
 //   contentgen --list
 //   contentgen --contact-sheet FILE
+//   contentgen --model-sheet FILE [--model NAME] [--content DIR]
 
 #include "common/Context.h"
 #ifdef CONTENTGEN_HAS_TEXTURES
@@ -18,9 +19,11 @@
 #ifdef CONTENTGEN_HAS_SCENES
 #include "scenes/Scenes.h"
 #endif
+#include "sheet/ModelSheet.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,9 +62,64 @@ void usage(FILE* to)
                  "usage: contentgen --out DIR [--only MODULE]...\n"
                  "       contentgen --list\n"
                  "       contentgen --contact-sheet FILE\n"
-                 "Writes Orvo's content tree into DIR, or every texture on one\n"
-                 "labelled PNG for review.\n");
+                 "       contentgen --model-sheet FILE [--model NAME] [--content DIR]\n"
+                 "Writes Orvo's content tree into DIR, every texture on one labelled\n"
+                 "PNG for review, or every bin of every model (or of the model NAME)\n"
+                 "drawn from three angles with its texture from DIR/textures/ (DIR:\n"
+                 "the content directory beside contentgen unless given; the model\n"
+                 "sheet needs a display: run it under xvfb-run -a when there is none).\n");
 }
+
+#ifdef CONTENTGEN_HAS_MODELS
+// Whether NAME picks the catalogue file: its full name, or without
+// ".rmsh" or "-1.rmsh" ("echair" for "echair-1.rmsh").
+bool namesModel(const std::string& name, const std::string& file)
+{
+    std::string stem = file.substr(0, file.rfind(".rmsh"));
+    std::string base = stem.substr(0, stem.rfind('-'));
+    return name == file || name == stem || name == base;
+}
+
+int writeModelSheet(const std::string& path, const std::string& only, const std::string& contentDir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string content = contentDir;
+    if (content.empty())
+        content = (fs::read_symlink("/proc/self/exe", ec).parent_path() / "content").string();
+    if (!fs::is_directory(fs::path(content) / "textures", ec)) {
+        std::fprintf(stderr, "contentgen: no textures/ in %s (give the content tree with --content DIR)\n",
+                     content.c_str());
+        return 1;
+    }
+    std::vector<contentgen::sheet::SheetModel> models;
+    for (const contentgen::models::ModelEntry& entry : contentgen::models::catalogue())
+        if (only.empty() || namesModel(only, entry.file))
+            models.push_back({entry.file, entry.build()});
+    if (models.empty()) {
+        std::fprintf(stderr, "contentgen: no model '%s'; the catalogue has:", only.c_str());
+        for (const contentgen::models::ModelEntry& entry : contentgen::models::catalogue())
+            std::fprintf(stderr, " %s", entry.file);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    contentgen::sheet::HiddenContext gl;
+    if (!gl.ok()) {
+        std::fprintf(stderr, "contentgen: %s\n", gl.error().c_str());
+        return 1;
+    }
+    contentgen::sheet::ModelSheetOptions options;
+    options.textureDirectory = (fs::path(content) / "textures").string() + "/";
+    std::string error;
+    std::unique_ptr<contentgen::sheet::TileSheet> sheet = contentgen::sheet::renderModelSheet(models, options, &error);
+    if (!sheet || !sheet->write(path, &error)) {
+        std::fprintf(stderr, "contentgen: model sheet: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s\n", path.c_str());
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -69,6 +127,7 @@ int main(int argc, char** argv)
 {
     std::string out;
     std::string contactSheet;
+    std::string modelSheet, modelName, contentDir;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -78,6 +137,12 @@ int main(int argc, char** argv)
             only.push_back(argv[++i]);
         } else if (a == "--contact-sheet" && i + 1 < argc) {
             contactSheet = argv[++i];
+        } else if (a == "--model-sheet" && i + 1 < argc) {
+            modelSheet = argv[++i];
+        } else if (a == "--model" && i + 1 < argc) {
+            modelName = argv[++i];
+        } else if (a == "--content" && i + 1 < argc) {
+            contentDir = argv[++i];
         } else if (a == "--list") {
             for (const Module& m : modules())
                 std::printf("%s\n", m.name);
@@ -89,6 +154,24 @@ int main(int argc, char** argv)
             usage(stderr);
             return 2;
         }
+    }
+    if ((!modelName.empty() || !contentDir.empty()) && modelSheet.empty()) {
+        std::fprintf(stderr, "contentgen: --model and --content belong to --model-sheet\n");
+        return 2;
+    }
+    if (!modelSheet.empty()) {
+#ifdef CONTENTGEN_HAS_MODELS
+        contentgen::Stopwatch watch;
+        int rc = writeModelSheet(modelSheet, modelName, contentDir);
+        if (rc != 0)
+            return rc;
+        std::printf("contentgen: model sheet done in %.1f s\n", watch.seconds());
+        if (out.empty() && contactSheet.empty())
+            return 0;
+#else
+        std::fprintf(stderr, "contentgen: built without the models module\n");
+        return 2;
+#endif
     }
     if (!contactSheet.empty()) {
 #ifdef CONTENTGEN_HAS_TEXTURES

@@ -40,7 +40,8 @@ enum class Projection {
     PlanarXZ,  // u = x, v = z (grounds, floors)
     PlanarXY,  // u = x, v = -y (walls facing +z/-z, text)
     PlanarZY,  // u = z, v = -y (walls facing +x/-x)
-    CylinderY, // u = angle around +y times the radius, v = -y
+    CylinderY, // u = angle around +y times the radius (the mesh's largest
+               // distance from the y axis), v = -y
 };
 
 // A triangle list: every three indices make a counter-clockwise triangle.
@@ -77,7 +78,10 @@ public:
     // Tangents (with handedness) from positions, normals and texture
     // coordinates, Gram-Schmidt orthogonalised per vertex.
     Mesh& computeTangents();
-    // Texture coordinates from a projection in the mesh's current frame.
+    // Texture coordinates from a projection in the mesh's current frame
+    // (`offset` is added in repeats); tangents are recomputed. Vertices
+    // shared by faces that the projection lays apart (box sides, the seam
+    // of a cylinder) are split.
     Mesh& project(Projection projection, float unitsPerRepeat, glm::vec2 offset = glm::vec2(0.0f));
 
     Bounds bounds() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace contentgen::meshes {
 
@@ -40,14 +41,26 @@ constexpr uint32_t kTriangles = 4;
 
 int Model::addBin(const Mesh& mesh, const std::string& what, const std::string& texture)
 {
+    if (mesh.indices.size() % 3 != 0)
+        throw std::invalid_argument("Model::addBin: \"" + what + "\" has an index count that is not a whole number of triangles");
+    for (uint32_t index : mesh.indices)
+        if (index >= mesh.vertices.size())
+            throw std::invalid_argument("Model::addBin: \"" + what + "\" uses vertex " + std::to_string(index) +
+                                        " of " + std::to_string(mesh.vertices.size()));
     bins_.push_back({mesh, what, texture});
     return static_cast<int>(bins_.size()) - 1;
 }
 
 std::vector<uint8_t> Model::toRmsh() const
 {
+    // Each bin's triangles in vertex-cache order and its vertices in the
+    // order they are first used; bins stay in their own vertex ranges.
+    std::vector<Bin> bins = bins_;
+    for (Bin& bin : bins)
+        optimize(bin.mesh);
+
     size_t vertexCount = 0, indexCount = 0;
-    for (const Bin& bin : bins_) {
+    for (const Bin& bin : bins) {
         vertexCount += bin.mesh.vertices.size();
         indexCount += bin.mesh.indices.size();
     }
@@ -60,7 +73,7 @@ std::vector<uint8_t> Model::toRmsh() const
     out.u16(kVersion);
     out.u32(parts_);
     out.u32(static_cast<uint32_t>(vertexCount));
-    for (const Bin& bin : bins_) {
+    for (const Bin& bin : bins) {
         for (const Vertex& v : bin.mesh.vertices) {
             if (parts_ & kPosition)
                 for (int i = 0; i < 3; ++i)
@@ -85,7 +98,7 @@ std::vector<uint8_t> Model::toRmsh() const
     out.u16(indexSize);
     out.u32(static_cast<uint32_t>(indexCount));
     uint32_t base = 0;
-    for (const Bin& bin : bins_) {
+    for (const Bin& bin : bins) {
         for (uint32_t index : bin.mesh.indices) {
             if (indexSize == 2)
                 out.u16(static_cast<uint16_t>(base + index));
@@ -97,10 +110,10 @@ std::vector<uint8_t> Model::toRmsh() const
 
     out.tag("IBIN");
     out.u16(kVersion);
-    out.u32(static_cast<uint32_t>(bins_.size()));
+    out.u32(static_cast<uint32_t>(bins.size()));
     uint32_t first = 0;
     base = 0;
-    for (const Bin& bin : bins_) {
+    for (const Bin& bin : bins) {
         const std::vector<uint32_t>& idx = bin.mesh.indices;
         uint32_t lo = 0, hi = 0;
         if (!idx.empty()) {
