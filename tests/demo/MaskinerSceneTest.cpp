@@ -4,8 +4,6 @@
 // reads stops it with one line naming the file, the item and what is
 // missing.
 
-#include "app/ApplicationTest.h"
-#include "app/FrameCapture.h"
 #include "loaders/ResourceRegistry.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -14,7 +12,7 @@
 #include "scenes/maskiner/Maskiner.h"
 #include "support/HeapCount.h"
 #include "support/PngRead.h"
-#include "timeline/Timeline.h"
+#include "support/SceneCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -231,22 +229,6 @@ private:
     long allocationsBefore_ = 0;
 };
 
-class ShotApplication : public ApplicationTest {
-public:
-    using ApplicationTest::ApplicationTest;
-    Ref<Maskiner> scene;
-    Ref<ShotPart> shots;
-
-protected:
-    bool buildTimeline() override
-    {
-        scene = corvane::makeRef<Maskiner>();
-        shots = corvane::makeRef<ShotPart>(scene);
-        Timeline::instance().add(shots, 0.0f, static_cast<float>(ShotCount));
-        return true;
-    }
-};
-
 struct Colour {
     double r = 0, g = 0, b = 0;
     double luminance() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
@@ -278,42 +260,30 @@ class MaskinerPictureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const fs::path out = fs::temp_directory_path() / ("orvo_maskiner_" + std::to_string(getpid()));
         const fs::path previous = fs::current_path();
-        fs::current_path(ORVO_BIN_DIR);
-        CommandLine options;
-        options.captureDir = out.string();
-        options.fps = 7.0 / 3.0; // one frame per beat, at 0.5, 1.5, ...
-        options.fromBeat = 0.5f;
-        options.toBeat = static_cast<float>(ShotCount) - 0.5f;
-        options.width = kWidth;
-        options.height = kHeight;
-        auto* app = new ShotApplication(options);
-        ran = app->run();
-        shots = app->shots;
-        delete app;
+        fs::current_path(ORVO_BIN_DIR); // the generated content tree
+        SceneCapture capture;
+        capture.makePart = [] {
+            shots = corvane::makeRef<ShotPart>(corvane::makeRef<Maskiner>());
+            return Ref<Part>(shots);
+        };
+        capture.start = 0.0f;
+        capture.end = static_cast<float>(ShotCount);
+        capture.from = 0.5f; // frame k at beat k + 0.5 shows kShots[k]
+        capture.to = static_cast<float>(ShotCount) - 0.5f;
+        capture.step = 1.0f;
+        capture.width = kWidth;
+        capture.height = kHeight;
+        capture.keepAs = "maskiner";
+        ran = capture.run() && static_cast<int>(capture.frames.size()) == ShotCount;
+        errors = capture.errors;
+        for (size_t k = 0; k < capture.frames.size() && k < ShotCount; ++k)
+            frames[k] = std::move(capture.frames[k]);
         fs::current_path(previous);
-
-        const fs::path keep = fs::path(ORVO_BIN_DIR) / "test_pictures" / "maskiner";
-        fs::create_directories(keep);
-        for (int k = 0; k < ShotCount; ++k) {
-            const fs::path frame = FrameCapture::framePath(out.string(), static_cast<uint64_t>(k));
-            loaded[k] = readPng(frame.string(), frames[k]);
-            if (loaded[k])
-                fs::copy_file(frame, keep / ("beat_" + std::to_string(kShots[k].beat) + (kShots[k].pipeLight ? "" : "_dark") + ".png"),
-                              fs::copy_options::overwrite_existing);
-        }
-        std::error_code ec;
-        fs::remove_all(out, ec);
     }
     static void TearDownTestSuite() { shots.reset(); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(ran) << "the capture run failed";
-        for (int k = 0; k < ShotCount; ++k)
-            ASSERT_TRUE(loaded[k]) << "frame " << k;
-    }
+    void SetUp() override { ASSERT_TRUE(ran) << "the capture run failed: " << errors; }
 
     // Where a world point lands in frame k (pixels from the left, from the top).
     static void project(int k, const Vector3& p, float& x, float& y)
@@ -342,9 +312,9 @@ protected:
     }
 
     static inline bool ran = false;
+    static inline std::string errors;
     static inline Ref<ShotPart> shots;
     static inline Image frames[ShotCount];
-    static inline bool loaded[ShotCount] = {};
 };
 
 TEST_F(MaskinerPictureTest, EveryFrameShowsALitHall)
@@ -353,6 +323,7 @@ TEST_F(MaskinerPictureTest, EveryFrameShowsALitHall)
         const Colour c = mean(frames[k], 0, 0, kWidth, kHeight);
         EXPECT_GT(c.luminance(), 12.0) << "beat " << kShots[k].beat << " is black";
         EXPECT_LT(c.luminance(), 200.0) << "beat " << kShots[k].beat << " is blown out";
+        EXPECT_LT(speckleShare(frames[k]), 0.001) << "beat " << kShots[k].beat << " has specks";
     }
 }
 

@@ -87,6 +87,10 @@ Mesh enamel()
     thin.translate(kThinPipeFitting + glm::vec3(0.02f, 0.0f, 0.0f));
     m.append(thin);
     m.append(block({-1.06f, 0.2f, 1.2f}, {1.06f, 0.235f, 1.27f}, 0.005f));
+    // The work lamp between the cylinder banks: a globe in a cage.
+    m.append(sphere(0.07f, 16, 10).translate(kLampGlobe));
+    for (float y : {-0.05f, 0.0f, 0.05f})
+        m.append(torus(0.075f, 0.006f, 20, 4).translate(kLampGlobe + glm::vec3(0.0f, y, 0.0f)));
     return finish(m, Projection::Box, 1.0f);
 }
 
@@ -146,7 +150,9 @@ Mesh piston()
 // Bin 5: the cylinder block on top of the housing, six collars in a row.
 Mesh cylinderBlock()
 {
-    Mesh m = block({-0.84f, 1.45f, -0.95f}, {0.84f, kBlockTop, -0.35f}, 0.03f);
+    Mesh m = block({-0.84f, 1.45f, -0.95f}, {-0.08f, kBlockTop, -0.35f}, 0.03f);
+    m.append(block({0.08f, 1.45f, -0.95f}, {0.84f, kBlockTop, -0.35f}, 0.03f));
+    m.append(block({-0.08f, 1.45f, -0.95f}, {0.08f, 1.5f, -0.45f}, 0.01f));
     for (int j = 0; j < kPistonsPerMachine; ++j) {
         Mesh collar = lathe({{0.06f, 0.0f}, {0.09f, 0.0f}, {0.09f, 0.05f}, {0.07f, 0.08f}, {0.06f, 0.08f}}, 20);
         collar.translate({pistonX(j), kBlockTop, kPistonZ});

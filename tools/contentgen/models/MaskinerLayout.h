@@ -32,7 +32,16 @@ constexpr float kBlockTop = 1.75f;
 constexpr float kPistonRestY = 1.3f;  // foot height when down
 constexpr float kPistonStroke = 0.28f;
 constexpr float kPistonLength = 0.6f;
-inline float pistonX(int j) { return (static_cast<float>(j) - 2.5f) * kPistonPitch; }
+// Three on each side of the work lamp in the middle of the block.
+inline float pistonX(int j)
+{
+    const float side = j < 3 ? -1.0f : 1.0f;
+    const int fromMiddle = j < 3 ? 2 - j : j - 3;
+    return side * (0.2f + static_cast<float>(fromMiddle) * kPistonPitch);
+}
+// The work lamp's globe (one of the hall's lamps shines from the middle
+// machine's).
+constexpr glm::vec3 kLampGlobe{0.0f, 1.62f, -0.7f};
 
 // The thick pipe leaves the hammer housing here (machine frame).
 constexpr glm::vec3 kThickPipeFitting{0.5f, 1.2f, -0.15f};

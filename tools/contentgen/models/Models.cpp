@@ -13,7 +13,7 @@ const std::vector<ModelEntry>& catalogue()
         {"metal_cube-1.rmsh", [] { return blockout(14); }},
         {"cylinders-1.rmsh", [] { return blockout(13); }},
         {"cubelight-1.rmsh", [] { return blockout(1); }},
-        {"maskiner-1.rmsh", [] { return blockout(11); }},
+        {"maskiner-1.rmsh", maskinerModel},
         {"echair-1.rmsh", [] { return blockout(7); }},
         {"egreets-1.rmsh", [] { return blockout(8); }},
         {"flowers-1.rmsh", [] { return blockout(7); }},
