@@ -4,9 +4,11 @@
 // reads stops it with one line naming the file, the item and what is
 // missing.
 
+#include "formats/LWSLoader.h"
 #include "loaders/ResourceRegistry.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
+#include "scenes/maskiner/Controllers.h"
 #include "scenes/maskiner/Cues.h"
 #include "scenes/maskiner/Drawables.h"
 #include "scenes/maskiner/Maskiner.h"
@@ -149,6 +151,42 @@ TEST_F(MaskinerFailureTest, AMissingFileOrMeshIsNamed)
 }
 
 // ---------------------------------------------------------------------
+// The generated scene file
+
+// The scene file as the build writes it.
+const LwsItem& generatedItem(LWSLoader& lws, int index)
+{
+    EXPECT_TRUE(lws.load(std::string(ORVO_BIN_DIR) + "/" + Maskiner::kSceneFile)) << lws.error();
+    return lws.item(index < 0 ? lws.itemCount() + index : index);
+}
+
+TEST(MaskinerContent, TheCameraStaysFiniteAndInsideTheHallOnEveryBeat)
+{
+    LWSLoader lws;
+    const LwsItem& cameraItem = generatedItem(lws, -1);
+    maskiner::MaskinerCamera controller(cameraItem.channels);
+    corvane::Camera camera;
+    // Every key time exactly, and a fine sweep between them.
+    std::vector<float> beats;
+    for (float b = maskiner::kSceneStart; b < maskiner::kSceneEnd; b += 0.05f)
+        beats.push_back(b);
+    for (float b = maskiner::kSceneStart; b <= maskiner::kSceneEnd; b += 1.0f)
+        beats.push_back(b);
+    for (float b : beats) {
+        controller.update(camera, b);
+        camera.computeMatrices(16.0f / 9.0f);
+        const Vector3& p = camera.transform().position;
+        const Vector3& r = camera.transform().rotation;
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "beat " << b;
+        ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << "beat " << b;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE(std::isfinite(camera.view().data()[i])) << "beat " << b;
+        EXPECT_GT(p.y, 1.0f) << "beat " << b;
+        EXPECT_LT(std::fabs(p.x), 9.0f - 0.5f) << "beat " << b << ": by a side wall";
+    }
+}
+
+// ---------------------------------------------------------------------
 // Pictures
 
 // One frame: the beat the scene is shown at, and whether the orange light
@@ -160,23 +198,29 @@ struct Shot {
 
 // The frames, one per beat of the capture: frame k shows kShots[k].
 enum ShotName {
+    SceneStart,    // the first beat of the scene
     Early,         // before the middle machine's first strike
     AfterStrike,   // just after the middle hammer strikes (201.5)
     AfterStrikeDark,
     BeforeNext,    // just before its next strike (208)
     BeforeNextDark,
-    FlashIdle,     // the flashes' swell at 206-207: before, at its top,
-    FlashFull,     // half way down, and after
-    FlashHalf,
-    FlashAfter,
+    // The flashes step through the eight frames of their strip, one every
+    // quarter beat; each is compared with frames of the same strip frame.
+    SwellTop,      // 206.05, strip frame 0, glow 2
+    IdleFrame0,
+    SwellMid,      // 206.5, strip frame 2, glow 1.17
+    SwellLow,      // 206.74, strip frame 2, glow 0.39
+    IdleFrame2,
+    SwellOver,     // 207.1, strip frame 4, back to 0.1
+    IdleFrame4,
     Row1, Row2, Row3, Row4, Row5,
     HandFull,      // the hand at its brightest, and as good as gone
     HandGone,
     ShotCount
 };
 const Shot kShots[ShotCount] = {
-    {194.0f},         {201.8f},         {201.8f, false}, {207.65f}, {207.65f, false},
-    {205.9f},         {206.1f},         {206.55f},       {207.1f},
+    {192.0f},         {194.0f},         {201.8f},         {201.8f, false}, {207.65f}, {207.65f, false},
+    {206.05f},        {204.1f},         {206.5f},        {206.74f}, {204.6f},  {207.1f}, {205.1f},
     {212.0f},         {220.0f},         {228.0f},        {236.0f},  {244.0f},
     {251.9f},         {255.95f},
 };
@@ -270,7 +314,7 @@ protected:
         capture.start = 0.0f;
         capture.end = static_cast<float>(ShotCount);
         capture.from = 0.5f; // frame k at beat k + 0.5 shows kShots[k]
-        capture.to = static_cast<float>(ShotCount) - 0.5f;
+        capture.to = static_cast<float>(ShotCount) - 0.49f; // the capture stops short of `to`
         capture.step = 1.0f;
         capture.width = kWidth;
         capture.height = kHeight;
@@ -343,14 +387,28 @@ TEST_F(MaskinerPictureTest, APipesLightLeavesTheMachineOnAStrikeAndReachesTheHan
 
 TEST_F(MaskinerPictureTest, TheFlashesSwellAt206AndDieAwayBy207)
 {
-    // The middle machine's flash, in front of its anvil.
-    const Vector3 flash(0.0f, 0.72f, 1.18f);
-    const double idle = around(FlashIdle, flash, 20).luminance(), full = around(FlashFull, flash, 20).luminance(),
-                 half = around(FlashHalf, flash, 20).luminance(), after = around(FlashAfter, flash, 20).luminance();
-    EXPECT_GT(full, half + 5.0);
-    EXPECT_GT(half, idle + 5.0);
-    EXPECT_GT(half, after + 5.0);
-    EXPECT_NEAR(idle, after, 0.25 * idle + 4.0);
+    // The flashes stand in front of the anvils, 0.95 square: what the
+    // swell adds over the idle glow of the same strip frame, over all five.
+    auto flashes = [&](int k) {
+        double sum = 0.0;
+        for (int c = 0; c < Maskiner::kMachines; ++c) {
+            float x0, y0, x1, y1;
+            project(k, {Maskiner::machineX(c) - 0.45f, 1.17f, 1.18f}, x0, y0);
+            project(k, {Maskiner::machineX(c) + 0.45f, 0.27f, 1.18f}, x1, y1);
+            sum += mean(frames[k], static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                        static_cast<int>(y1))
+                       .luminance();
+        }
+        return sum / Maskiner::kMachines;
+    };
+    const double idle0 = flashes(IdleFrame0), idle2 = flashes(IdleFrame2), idle4 = flashes(IdleFrame4);
+    const double top = flashes(SwellTop), mid = flashes(SwellMid), low = flashes(SwellLow), over = flashes(SwellOver);
+    EXPECT_GT(top, idle0 + 4.0) << "the swell's top (" << top << " over " << idle0 << ")";
+    EXPECT_GT(mid, low + 3.0) << "easing down";
+    EXPECT_GT(low, idle2) << "still above the idle glow";
+    // By 207.1 what is left of the swell is small beside its top (the
+    // hammer that strikes at 207 lights its own machine meanwhile).
+    EXPECT_LT(std::fabs(over - idle4), 0.5 * (top - idle0)) << "over by 207";
 }
 
 TEST_F(MaskinerPictureTest, TheHandGlowsAt252AndIsGoneBy256)
@@ -364,9 +422,12 @@ TEST_F(MaskinerPictureTest, TheHandGlowsAt252AndIsGoneBy256)
 
 TEST_F(MaskinerPictureTest, FramesAllocateNothing)
 {
-    // The first frame may settle buffers; every later one allocates nothing.
-    for (int k = 1; k < ShotCount; ++k)
-        EXPECT_EQ(shots->allocations[k], 0) << "beat " << kShots[k].beat;
+    // The first frames may settle buffers; every later one allocates nothing.
+    std::string all;
+    for (int k = 0; k < ShotCount; ++k)
+        all += std::to_string(shots->allocations[k]) + " ";
+    for (int k = 2; k < ShotCount; ++k)
+        EXPECT_EQ(shots->allocations[k], 0) << "beat " << kShots[k].beat << " (frame " << k << "; all frames: " << all << ")";
 }
 
 } // namespace

@@ -172,18 +172,28 @@ Mesh hall()
         m.append(block({side * w - 0.15f, 0.0f, back}, {side * w + 0.15f, kHallHeight, kHallFront}, 0.0f));
     for (float x : {-7.8f, -3.9f, 3.9f, 7.8f})
         m.append(block({x - 0.25f, 0.0f, back}, {x + 0.25f, kHallHeight, back + 0.45f}, 0.03f));
-    for (float z : {-3.2f, 2.6f})
+    for (float z : {-3.2f, -0.72f, 2.6f})
         m.append(block({-w, 4.6f, z - 0.18f}, {w, 4.95f, z + 0.18f}, 0.02f));
+    // Work lamps hang from the middle beam between the outer machines.
+    for (const glm::vec3& lamp : kHangingLamps) {
+        m.append(cylinder(0.012f, 4.6f - lamp.y, 6, false).translate(lamp));
+        for (float y : {-0.06f, 0.0f, 0.06f})
+            m.append(torus(0.085f, 0.007f, 20, 4).translate(lamp + glm::vec3(0.0f, y, 0.0f)));
+        m.append(cone(0.14f, 0.03f, 0.08f, 20, false).translate(lamp + glm::vec3(0.0f, 0.08f, 0.0f)));
+    }
     return finish(m, Projection::Box, 2.0f);
 }
 
 // Bin 7: the title, its baseline centred on the origin, facing +z.
 Mesh title()
 {
-    const float height = 0.55f;
+    // Thin strokes: the title glows ten times its colour, so its area is
+    // what decides how much of the picture its glow takes.
+    const float height = 0.42f;
     const std::string text = "MASKINER";
-    Mesh m = extrude(textOutline(text, height), 0.09f, 0.012f);
-    m.translate({-textWidth(text, height) * 0.5f, 0.0f, 0.0f});
+    const std::string font = "DejaVuSans-ExtraLight.ttf";
+    Mesh m = extrude(textOutline(text, height, font), 0.05f, 0.004f);
+    m.translate({-textWidth(text, height, font) * 0.5f, 0.0f, 0.0f});
     m.computeNormals(30.0f);
     return finish(m, Projection::PlanarXY, 1.0f);
 }

@@ -54,6 +54,9 @@ constexpr float kHallHalfWidth = 9.0f;
 constexpr float kHallFront = 11.0f;
 constexpr float kHallHeight = 6.0f;
 
+// Lamps of the hall that hang between machines (world coordinates).
+constexpr glm::vec3 kHangingLamps[2] = {{-3.93f, 1.62f, -0.7f}, {3.93f, 1.62f, -0.77f}};
+
 // The hand rises in front of the back wall, palm to the machines; the
 // pipes end at its wrist.
 constexpr glm::vec3 kHandBase{0.0f, 1.1f, -6.7f};

@@ -147,13 +147,13 @@ SceneFile maskinerScene()
     for (int k = 0; k < kMachines; ++k)
         pathKeys(scene.object("pipe_thick.lwo", k + 1), thickPipe(k));
 
-    // 46: the text, sinking into place above the row and swaying gently.
+    // 46: the title, sinking into place high over the hall and swaying gently.
     Item& text = scene.object(model, 9);
-    text.position(kStart, {0.0f, 6.4f, -2.6f}, Shape::TCB)
-        .position(kStart + 6.0, {0.0f, 3.35f, -2.6f}, Shape::TCB)
-        .position(224.0, {0.25f, 3.45f, -2.6f}, Shape::TCB)
-        .position(kWindDown, {-0.2f, 3.35f, -2.6f}, Shape::TCB)
-        .position(kEnd, {0.0f, 3.5f, -2.6f}, Shape::TCB);
+    text.position(kStart, {0.0f, 6.2f, -4.6f}, Shape::TCB)
+        .position(kStart + 6.0, {0.0f, 3.95f, -4.6f}, Shape::TCB)
+        .position(224.0, {0.15f, 4.0f, -4.6f}, Shape::TCB)
+        .position(kWindDown, {-0.1f, 3.95f, -4.6f}, Shape::TCB)
+        .position(kEnd, {0.0f, 4.05f, -4.6f}, Shape::TCB);
 
     // 47, 48: the star and the hand (drawn in world coordinates).
     scene.object(model, 10).position(0.0, kStarCentre);
