@@ -189,7 +189,7 @@ Mesh title()
 {
     // Thin strokes: the title glows ten times its colour, so its area is
     // what decides how much of the picture its glow takes.
-    const float height = 0.42f;
+    const float height = 0.32f;
     const std::string text = "MASKINER";
     const std::string font = "DejaVuSans-ExtraLight.ttf";
     Mesh m = extrude(textOutline(text, height, font), 0.05f, 0.004f);

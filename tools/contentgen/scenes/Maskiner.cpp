@@ -147,13 +147,19 @@ SceneFile maskinerScene()
     for (int k = 0; k < kMachines; ++k)
         pathKeys(scene.object("pipe_thick.lwo", k + 1), thickPipe(k));
 
-    // 46: the title, sinking into place high over the hall and swaying gently.
+    // 46: the title: it sinks into place high over the hall as the scene
+    // opens, rises out of sight while the camera walks the row (its glow
+    // would flood the close-ups), and comes down again over the hand for
+    // the last strikes.
     Item& text = scene.object(model, 9);
     text.position(kStart, {0.0f, 6.2f, -4.6f}, Shape::TCB)
-        .position(kStart + 6.0, {0.0f, 3.95f, -4.6f}, Shape::TCB)
-        .position(224.0, {0.15f, 4.0f, -4.6f}, Shape::TCB)
-        .position(kWindDown, {-0.1f, 3.95f, -4.6f}, Shape::TCB)
-        .position(kEnd, {0.0f, 4.05f, -4.6f}, Shape::TCB);
+        .position(kStart + 5.0, {0.0f, 3.95f, -4.6f}, Shape::TCB)
+        .position(kStart + 8.0, {0.05f, 4.0f, -4.6f}, Shape::TCB)
+        .position(kStart + 12.0, {0.0f, 7.5f, -4.6f}, Shape::TCB)
+        .position(238.0, {0.0f, 7.5f, -4.6f}, Shape::TCB)
+        .position(244.0, {0.0f, 4.1f, -4.6f}, Shape::TCB)
+        .position(kWindDown, {-0.05f, 4.0f, -4.6f}, Shape::TCB)
+        .position(kEnd, {0.0f, 4.1f, -4.6f}, Shape::TCB);
 
     // 47, 48: the star and the hand (drawn in world coordinates).
     scene.object(model, 10).position(0.0, kStarCentre);
