@@ -422,7 +422,10 @@ TEST_F(MaskinerPictureTest, TheHandGlowsAt252AndIsGoneBy256)
 
 TEST_F(MaskinerPictureTest, FramesAllocateNothing)
 {
-    // The first frames may settle buffers; every later one allocates nothing.
+    // The first two frames are the driver's: llvmpipe compiles shader
+    // variants with LLVM, whose operator new is this binary's (the frame
+    // loop test replaces it), so they count here. Every later frame
+    // allocates nothing.
     std::string all;
     for (int k = 0; k < ShotCount; ++k)
         all += std::to_string(shots->allocations[k]) + " ";
