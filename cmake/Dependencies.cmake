@@ -24,3 +24,7 @@ endif()
 # The content generator's mesh toolkit.
 find_package(glm REQUIRED CONFIG)
 find_package(meshoptimizer REQUIRED CONFIG)
+# stb_truetype (libstb-dev) for glyph outlines.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Clipper (libpolyclipping-dev) for polygon unions.
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)

@@ -1,17 +1,28 @@
 #version 150 compatibility
 // Pipes with a bulge travelling through them: "Bulge" holds the bulge's
-// position (in the pipe's own coordinates) and its size; the wall swells
-// outwards around it.
+// centre, a point on the pipe's path in the pipe's own coordinates, and its
+// length; length 0 means no bulge. Around the centre the pipe widens: every
+// point moves away from the centre, by an amount that depends on where the
+// point is and nothing else, so a ring and the cap made of the same points
+// move together and the pipe stays closed. Where the bulge is widest the
+// wall stands at 1.8 times the radius.
 #include <geometry_vertex.glsl>
 
 uniform vec4 Bulge;
 
 out float swelling;
 
+const float kWidening = 0.8;
+
 void main()
 {
-    float size = max(Bulge.w, 1.0e-3);
-    float d = distance(POSITION, Bulge.xyz) / size;
-    swelling = Bulge.w > 0.0 ? exp(-4.0 * d * d) : 0.0;
-    emitGeometryVertex(POSITION + NORMAL * (0.4 * Bulge.w * swelling), NORMAL, TEXCOORD);
+    vec3 position = POSITION;
+    swelling = 0.0;
+    if (Bulge.w > 0.0) {
+        vec3 fromCentre = POSITION - Bulge.xyz;
+        float d = length(fromCentre) / Bulge.w;
+        swelling = exp(-4.0 * d * d);
+        position += fromCentre * (kWidening * swelling);
+    }
+    emitGeometryVertex(position, NORMAL, TEXCOORD);
 }

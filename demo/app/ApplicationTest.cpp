@@ -95,9 +95,7 @@ bool ApplicationTest::load()
     soundtrack->beatsPerMillisecond = kSoundtrackBeatsPerMillisecond;
     soundtrack->beat = 0.0f;
 
-    device = makeRef<Device>();
-    // The device's cache takes the blend function to be one, one.
-    glBlendFunc(GL_ONE, GL_ONE);
+    device = makeRef<Device>(); // gives GL every state it caches
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::instance(r);
     Perlin::create();
@@ -247,15 +245,22 @@ void ApplicationTest::frame()
 
 void ApplicationTest::restoreBaseline()
 {
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
+    // Everything the device caches goes through it, so that the next frame's
+    // states are compared against what GL really holds.
+    DepthStencilState depth;
+    depth.depthTest = true;
+    depth.depthWrite = true;
+    device->applyDepthStencilState(depth);
+    RasterState raster = device->rasterState();
+    raster.cullEnabled = true;
+    device->applyRasterState(raster);
+    device->applyBlendState(BlendState::additive()); // blend function one, one
+    BlendState off = device->blendState();
+    off.enabled = false;
+    device->applyBlendState(off);
+    device->unbindTexture(0, GL_TEXTURE_2D);
+    // Not cached by the device.
     glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
     glListBase(0);
 }
 

@@ -46,9 +46,7 @@ void MultiPassEngine::bindInput(Device& device, std::string_view sampler, const 
     const SamplerInfo* info = program ? program->sampler(sampler) : nullptr;
     if (!info)
         return;
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + info->unit));
-    glEnable(texture.target());
-    glBindTexture(texture.target(), texture.name());
+    device.bindTexture(info->unit, texture);
 }
 
 void BlurEngine::run(Device& device, const Ref<Texture2D>& source, int32_t passes)

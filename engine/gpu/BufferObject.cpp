@@ -1,6 +1,22 @@
 #include "gpu/BufferObject.h"
 
+#include "gpu/GL11.h"
+
 namespace corvane {
+
+namespace {
+
+// The glGetIntegerv name of the buffer bound to a kind's target.
+GLenum bindingQuery(BufferKind kind)
+{
+    static constexpr GLenum table[] = {
+        GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING, GL_PIXEL_PACK_BUFFER_BINDING,
+        GL_PIXEL_UNPACK_BUFFER_BINDING,
+    };
+    return table[static_cast<int32_t>(kind)];
+}
+
+} // namespace
 
 GLenum toGL(BufferKind kind)
 {
@@ -54,13 +70,15 @@ bool BufferObject::generate()
 
 bool BufferObject::bind()
 {
+    gl11.glGetIntegerv(bindingQuery(kind_), &previousBinding_);
     glBindBuffer(target(), name_);
     return true;
 }
 
 void BufferObject::unbind()
 {
-    glBindBuffer(target(), 0);
+    glBindBuffer(target(), static_cast<GLuint>(previousBinding_));
+    previousBinding_ = 0;
 }
 
 bool BufferObject::setData(BufferUsage usage, size_t size, const void* data)

@@ -54,7 +54,11 @@ public:
 
     // Creates the GL buffer; refuses (false) when it exists already.
     bool generate();
+    // Binds the buffer on its target for filling or mapping outside the
+    // Device, remembering what the target had bound.
     bool bind();
+    // Puts back the buffer that bind() found on the target, so that filling
+    // a buffer never unbinds what the Device bound for drawing.
     void unbind();
     // Stores the usage and replaces the contents; the buffer must be bound.
     // With no data the storage is allocated (or orphaned) uninitialised.
@@ -78,6 +82,7 @@ private:
     BufferKind kind_;
     BufferUsage usage_ = BufferUsage::StaticDraw;
     GLuint name_ = 0;
+    GLint previousBinding_ = 0;
 };
 
 // Where one semantic lives in an interleaved vertex. Without a component

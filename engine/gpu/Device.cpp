@@ -24,11 +24,71 @@ bool sizeDiffers(float requested, float cached)
         > static_cast<double>(0.1f);
 }
 
+// What GL is given for a clamping flag. On means GL's own starting state:
+// vertex colours clamped, fragment and read colours clamped where the target
+// is fixed-point only, so that the float targets keep negative normals and
+// values above one. Off clamps nothing.
+GLenum clampMode(GLenum target, bool clamp)
+{
+    if (!clamp)
+        return GL_FALSE;
+    return target == GL_CLAMP_VERTEX_COLOR_ARB ? GL_TRUE : GL_FIXED_ONLY_ARB;
+}
+
+void applyClamp(GLenum target, bool clamp)
+{
+    glClampColorARB(target, clampMode(target, clamp));
+}
+
+// Blend factors as GL is given them: alpha factors (Zero, anything but Zero)
+// leave the alpha factors to follow the colour factors.
+void applyBlendFunction(const BlendState& state)
+{
+    if (state.srcAlpha == BlendFactor::Zero && state.dstAlpha != BlendFactor::Zero)
+        gl11.glBlendFunc(toGL(state.srcColor), toGL(state.dstColor));
+    else
+        glBlendFuncSeparate(toGL(state.srcColor), toGL(state.dstColor), toGL(state.srcAlpha),
+                            toGL(state.dstAlpha));
+}
+
 } // namespace
 
 Device::Device()
 {
-    gl11.glEnable(GL_CULL_FACE);
+    establishState();
+}
+
+void Device::establishState()
+{
+    const BlendState& b = blend_;
+    setCapability(GL_BLEND, b.enabled);
+    applyBlendFunction(b);
+    glBlendEquation(toGL(b.equation));
+    gl11.glColorMask(b.colorMask[0], b.colorMask[1], b.colorMask[2], b.colorMask[3]);
+
+    const DepthStencilState& d = depthStencil_;
+    setCapability(GL_DEPTH_TEST, d.depthTest);
+    gl11.glDepthFunc(toGL(d.depthFunc));
+    gl11.glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    setCapability(GL_DEPTH_CLAMP, d.depthClamp);
+    setCapability(GL_STENCIL_TEST, d.stencilTest);
+    gl11.glStencilOp(toGL(d.stencilFail), toGL(d.depthFail), toGL(d.depthPass));
+    gl11.glStencilMask(d.stencilMask);
+    gl11.glStencilFunc(toGL(d.stencilFunc), d.stencilRef, d.stencilMask);
+
+    const RasterState& r = raster_;
+    setCapability(GL_CULL_FACE, r.cullEnabled);
+    gl11.glFrontFace(toGL(r.frontFace));
+    gl11.glCullFace(toGL(r.cullMode));
+    setCapability(GL_SCISSOR_TEST, r.scissorTest);
+    gl11.glPointSize(r.pointSize);
+    gl11.glLineWidth(r.lineWidth);
+    applyClamp(GL_CLAMP_VERTEX_COLOR_ARB, r.clampVertexColor);
+    applyClamp(GL_CLAMP_FRAGMENT_COLOR_ARB, r.clampFragmentColor);
+    applyClamp(GL_CLAMP_READ_COLOR_ARB, r.clampReadColor);
+
+    gl11.glMatrixMode(GL_MODELVIEW);
+    matrixMode_ = ModelViewMode;
 }
 
 void Device::bindFramebuffer(const Ref<Framebuffer>& framebuffer)
@@ -105,6 +165,17 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
                               reinterpret_cast<const void*>(offset));
         glEnableVertexAttribArray(location);
     }
+    // An array the buffer does not feed would still point into the buffer
+    // bound before, with its stride, and read past its end.
+    for (const auto& entry : program_->attributes()) {
+        if (entry.second.location < 0)
+            continue;
+        bool supplied = false;
+        for (int32_t i = 0; i < vertexBuffer_->attributeCount() && !supplied; ++i)
+            supplied = entry.first == semanticName(records[i].semantic);
+        if (!supplied)
+            glDisableVertexAttribArray(static_cast<GLuint>(entry.second.location));
+    }
 }
 
 void Device::bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer)
@@ -140,6 +211,20 @@ void Device::unbindSamplerSet()
     }
 }
 
+void Device::bindTexture(int32_t unit, const Texture& texture)
+{
+    activeTexture(unit);
+    gl11.glEnable(texture.target());
+    gl11.glBindTexture(texture.target(), texture.name());
+}
+
+void Device::unbindTexture(int32_t unit, GLenum target)
+{
+    activeTexture(unit);
+    gl11.glDisable(target);
+    gl11.glBindTexture(target, 0);
+}
+
 void Device::bindSamplerSet(const Ref<SamplerSet>& samplerSet)
 {
     unbindSamplerSet();
@@ -161,11 +246,7 @@ void Device::applyBlendState(const BlendState& state)
         }
         if (state.srcColor != blend_.srcColor || state.srcAlpha != blend_.srcAlpha
             || state.dstColor != blend_.dstColor || state.dstAlpha != blend_.dstAlpha) {
-            if (state.srcAlpha == BlendFactor::Zero && state.dstAlpha != BlendFactor::Zero)
-                gl11.glBlendFunc(toGL(state.srcColor), toGL(state.dstColor));
-            else
-                glBlendFuncSeparate(toGL(state.srcColor), toGL(state.dstColor),
-                                    toGL(state.srcAlpha), toGL(state.dstAlpha));
+            applyBlendFunction(state);
             blend_.srcColor = state.srcColor;
             blend_.srcAlpha = state.srcAlpha;
             blend_.dstColor = state.dstColor;
@@ -272,15 +353,15 @@ void Device::applyRasterState(const RasterState& state)
         cache.lineWidth = state.lineWidth;
     }
     if (state.clampVertexColor != cache.clampVertexColor) {
-        glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, state.clampVertexColor ? GL_TRUE : GL_FALSE);
+        applyClamp(GL_CLAMP_VERTEX_COLOR_ARB, state.clampVertexColor);
         cache.clampVertexColor = state.clampVertexColor;
     }
     if (state.clampFragmentColor != cache.clampFragmentColor) {
-        glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, state.clampFragmentColor ? GL_TRUE : GL_FALSE);
+        applyClamp(GL_CLAMP_FRAGMENT_COLOR_ARB, state.clampFragmentColor);
         cache.clampFragmentColor = state.clampFragmentColor;
     }
     if (state.clampReadColor != cache.clampReadColor) {
-        glClampColorARB(GL_CLAMP_READ_COLOR_ARB, state.clampReadColor ? GL_TRUE : GL_FALSE);
+        applyClamp(GL_CLAMP_READ_COLOR_ARB, state.clampReadColor);
         cache.clampReadColor = state.clampReadColor;
     }
 }
@@ -323,9 +404,10 @@ void Device::setTextureMatrix(int32_t unit, const Matrix4& matrix)
 
 void Device::resetState()
 {
-    applyBlendState(BlendState());
-    applyDepthStencilState(DepthStencilState());
-    applyRasterState(RasterState());
+    blend_ = BlendState();
+    depthStencil_ = DepthStencilState();
+    raster_ = RasterState();
+    establishState();
 
     setProjectionMatrix(Matrix4::identity());
     setModelViewMatrix(Matrix4::identity());
@@ -349,7 +431,6 @@ void Device::resetState()
     }
     programBindingEnabled_ = true;
 
-    gl11.glEnable(GL_CULL_FACE);
     gl11.glEnable(GL_COLOR_MATERIAL);
     gl11.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
 }

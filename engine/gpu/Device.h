@@ -21,6 +21,12 @@ namespace corvane {
 // GL and skips calls that would not change them; object bindings are issued
 // every time. It holds a count on every object it has bound, so nothing
 // bound can be destroyed. Nothing here allocates.
+//
+// The cache is only worth something while it agrees with GL: the device
+// gives GL every cached value when it is made and again at every
+// resetState(), so whatever changed GL behind its back (a loading screen, a
+// library) lasts until the next frame at most. Code that needs a texture on
+// a unit goes through bindTexture(), never glActiveTexture itself.
 class Device : public Object {
 public:
     // Which GL matrix is current.
@@ -32,7 +38,8 @@ public:
         UnknownMode = -1, // GL_TEXTURE, but another unit has been made active since
     };
 
-    // Enables GL_CULL_FACE, as the raster cache says; makes no other call.
+    // Gives GL every cached value (blend, depth-stencil and raster state,
+    // model-view matrix mode), so that cache and GL agree from the start.
     Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -49,13 +56,21 @@ public:
     void useProgram(const Ref<Program>& program);
     // Binds the vertex buffer and points the current program's attributes
     // at it, by semantic name; call after useProgram. Component count and
-    // type are the shader's, unless the record fixes them.
+    // type are the shader's, unless the record fixes them. The program's
+    // attributes the buffer does not supply get their arrays disabled (the
+    // shader reads the generic attribute value), so no array is left
+    // pointing into a buffer bound earlier.
     void bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer);
     // Binds the index buffer and records its index type and size.
     void bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer);
     // Unbinds the textures of the previous set and binds the new set's
     // textures to their units; the last binding's unit stays active.
     void bindSamplerSet(const Ref<SamplerSet>& samplerSet);
+    // Binds one texture to a unit, outside any sampler set (a post effect's
+    // input), keeping track of the active unit.
+    void bindTexture(int32_t unit, const Texture& texture);
+    // Unbinds and disables a target on a unit.
+    void unbindTexture(int32_t unit, GLenum target);
 
     void applyBlendState(const BlendState& state);
     void applyDepthStencilState(const DepthStencilState& state);
@@ -70,7 +85,8 @@ public:
     void setTextureMatrix(int32_t unit, const Matrix4& matrix);
 
     // Returns state, matrices and bindings, except the framebuffer, to the
-    // defaults; called once at the start of every frame.
+    // defaults, giving GL every cached value again (not only those that
+    // differ); called once at the start of every frame.
     void resetState();
     void setProgramBindingEnabled(bool enabled) { programBindingEnabled_ = enabled; }
 
@@ -92,6 +108,7 @@ public:
     bool programBindingEnabled() const { return programBindingEnabled_; }
 
 private:
+    void establishState();
     void disableProgramAttributes();
     void unbindSamplerSet();
     void activeTexture(int32_t unit);

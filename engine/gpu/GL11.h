@@ -37,6 +37,7 @@ struct GL11Functions {
     decltype(&::glTexImage2D) glTexImage2D = &::glTexImage2D;
     decltype(&::glPixelStorei) glPixelStorei = &::glPixelStorei;
     decltype(&::glGetIntegerv) glGetIntegerv = &::glGetIntegerv;
+    decltype(&::glIsEnabled) glIsEnabled = &::glIsEnabled;
 };
 
 extern GL11Functions gl11;

@@ -1,5 +1,7 @@
 #include "gpu/Program.h"
 
+#include "gpu/GL11.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -161,6 +163,10 @@ bool Program::link()
 
 void Program::readTables()
 {
+    // Sampler units are set with the program current; whatever was current
+    // before (the Device's program) is current again afterwards.
+    GLint previous = 0;
+    gl11.glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgramObjectARB(handle_);
 
     GLint uniformCount = 0;
@@ -203,7 +209,7 @@ void Program::readTables()
         attributes_.emplace(name.data(), variableOf(location, type, size));
     }
 
-    glUseProgramObjectARB(0);
+    glUseProgramObjectARB(static_cast<GLhandleARB>(previous));
 }
 
 const ShaderVariable* Program::findUniform(std::string_view name) const

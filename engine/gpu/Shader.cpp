@@ -1,6 +1,7 @@
 #include "gpu/Shader.h"
 
 #include "gpu/GL11.h"
+#include "gpu/GeometryOutputs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,9 +139,17 @@ bool Shader::compile()
         glDeleteObjectARB(handle_);
         handle_ = 0;
     }
+    // A geometry shader declares no more vertices than GL allows, both in
+    // number and in components all of them together carry.
     GLint maxOutputVertices = 0;
-    if (kind_ == ShaderKind::Geometry)
+    if (kind_ == ShaderKind::Geometry) {
+        GLint maxTotalComponents = 0;
         gl11.glGetIntegerv(GL_MAX_GEOMETRY_OUTPUT_VERTICES, &maxOutputVertices);
+        gl11.glGetIntegerv(GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS, &maxTotalComponents);
+        maxOutputVertices = allowedGeometryVertices(geometryMaxVertices_,
+                                                    geometryOutputComponents(source_),
+                                                    maxOutputVertices, maxTotalComponents);
+    }
     const std::string text = compiledText(maxOutputVertices);
     if (kind_ == ShaderKind::Geometry && text.empty()) {
         std::fprintf(stderr, "corvane: cannot compile geometry shader \"%s\": primitives %d in, %d "

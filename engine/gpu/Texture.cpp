@@ -13,6 +13,17 @@ GLenum transferFormat(const TextureFormatInfo& info)
     return info.pixelFormat == GL_INTENSITY ? GL_LUMINANCE : info.pixelFormat;
 }
 
+// The glGetIntegerv name of the texture bound to a target on the active unit.
+GLenum bindingQuery(GLenum target)
+{
+    switch (target) {
+    case GL_TEXTURE_1D: return GL_TEXTURE_BINDING_1D;
+    case GL_TEXTURE_3D: return GL_TEXTURE_BINDING_3D;
+    case GL_TEXTURE_CUBE_MAP: return GL_TEXTURE_BINDING_CUBE_MAP;
+    default: return GL_TEXTURE_BINDING_2D;
+    }
+}
+
 GLint unpackAlignment()
 {
     GLint alignment = 4;
@@ -166,14 +177,23 @@ Texture::~Texture()
 
 void Texture::bind()
 {
-    gl11.glEnable(target());
-    gl11.glBindTexture(target(), name_);
+    const GLenum t = target();
+    gl11.glGetIntegerv(bindingQuery(t), &previousBinding_);
+    previousEnabled_ = gl11.glIsEnabled(t) == GL_TRUE;
+    gl11.glEnable(t);
+    gl11.glBindTexture(t, name_);
 }
 
 void Texture::unbind()
 {
-    gl11.glDisable(target());
-    gl11.glBindTexture(target(), 0);
+    const GLenum t = target();
+    if (previousEnabled_)
+        gl11.glEnable(t);
+    else
+        gl11.glDisable(t);
+    gl11.glBindTexture(t, static_cast<GLuint>(previousBinding_));
+    previousBinding_ = 0;
+    previousEnabled_ = false;
 }
 
 void Texture::setSamplerParams(const SamplerParams& params)

@@ -98,9 +98,12 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // glEnable and glBindTexture of the texture's target on the active unit.
+    // glEnable and glBindTexture of the texture's target on the active unit,
+    // for creating or editing the texture outside the Device. Remembers what
+    // the unit had bound on that target and whether the target was enabled.
     void bind();
-    // glDisable of the target and glBindTexture(target, 0).
+    // Puts back the binding and the enable state that bind() found, so that
+    // editing a texture never changes what a sampler set bound on the unit.
     void unbind();
 
     // Brings the GL object, which must be bound on the active unit, in line
@@ -128,6 +131,8 @@ protected:
 
     SamplerParams sampler_;
     TextureKind kind_;
+    GLint previousBinding_ = 0;
+    bool previousEnabled_ = false;
     TextureFormat format_ = TextureFormat::None;
     GLuint name_ = 0;
 };

@@ -193,6 +193,9 @@ const std::vector<ClosedCase> kClosedShapes = {
     {"extruded square with a square hole", [] { return extrude(kFramedSquare, 0.5f); }, (4.0 - 1.0) * 0.5, 1e-5},
     {"extruded star, bevelled", [] { return extrude({kStar}, 0.4f, 0.05f); }, 0.0, 0.0},
     {"extruded frame, bevelled", [] { return extrude(kFramedSquare, 0.5f, 0.1f); }, 0.0, 0.0},
+    {"capped star sweep", [] { return sweep(kStar, kBentPath); }, 0.0, 0.0},
+    {"extruded text", [] { return extrude(textOutline("Orvo 8&B", 1.0f), 0.2f); }, 0.0, 0.0},
+    {"extruded bevelled text", [] { return extrude(textOutline("Brisklab", 0.8f, "DejaVuSerif-Bold.ttf"), 0.2f, 0.02f); }, 0.0, 0.0},
     {"merged and normal-recomputed", [] { return box({1, 1, 1}).append(sphere(0.4f, 16, 8).translate({0, 1, 0})).computeNormals(); },
      0.0, 0.0},
 };
@@ -405,6 +408,9 @@ TEST(MeshToolkitTest, FilledOutlinesFaceFrontAndLeaveHolesOpen)
         {"frame, hole counter-clockwise", kFramedSquare, 3.0, {{0.75f, 0.0f}, {-0.9f, 0.9f}}, {{0, 0}, {0.4f, -0.4f}}},
         {"frame, hole clockwise", {rectangle(2, 2), clockwiseHole}, 3.0, {{0.75f, 0.0f}}, {{0, 0}}},
         {"clockwise star", {Contour(kStar.rbegin(), kStar.rend())}, 0.0, {{0, 0}, {0, 0.8f}}, {{0.5f, 0.8f}}},
+        // The letters' counters stay open; their strokes are filled.
+        {"letter O", textOutline("O", 1.0f), 0.0, {{0.2f, 0.5f}, {0.58f, 0.95f}}, {{0.58f, 0.5f}, {1.2f, 0.5f}}},
+        {"letter A", textOutline("A", 1.0f), 0.0, {{0.1f, 0.02f}, {0.53f, 0.9f}}, {{0.53f, 0.55f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,12 +431,43 @@ TEST(MeshToolkitTest, FilledOutlinesFaceFrontAndLeaveHolesOpen)
     }
 }
 
+TEST(MeshToolkitTest, TextIsSetAtCapHeightFromTheOrigin)
+{
+    struct Case {
+        const char* text;
+        const char* font;
+        float height;
+    };
+    const Case cases[] = {{"H", "DejaVuSans-Bold.ttf", 1.0f}, {"HIH", "DejaVuSans.ttf", 0.5f}, {"HÆ", "DejaVuSerif.ttf", 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outline outline = textOutline(c.text, c.height, c.font);
+        ASSERT_FALSE(outline.empty());
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        for (const Contour& contour : outline)
+            for (const glm::vec2& p : contour) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        EXPECT_NEAR(lo.y, 0.0f, 1e-4f); // on the baseline
+        EXPECT_NEAR(hi.y, c.height, 1e-4f);
+        EXPECT_GE(lo.x, 0.0f);
+        const float width = textWidth(c.text, c.height, c.font);
+        EXPECT_GT(width, hi.x);
+        EXPECT_LT(width, hi.x + 0.5f * c.height);
+    }
+    EXPECT_NEAR(textWidth("HH", 1.0f), 2.0f * textWidth("H", 1.0f), 1e-4f);
+    EXPECT_EQ(textWidth("", 1.0f), 0.0f);
+    EXPECT_THROW(textOutline("A", 1.0f, "NoSuchFont.ttf"), std::runtime_error);
+}
+
 TEST(MeshToolkitTest, BadArgumentsAreRefused)
 {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"zero units per repeat", [] { box({1, 1, 1}).project(Projection::Box, 0.0f); }},
         {"flattening transform", [] { box({1, 1, 1}).scale({1, 0, 1}); }},
         {"mirror axis 3", [] { box({1, 1, 1}).mirror(3); }},
+        {"rotation about no axis", [] { box({1, 1, 1}).rotate(1.0f, glm::vec3(0.0f)); }},
         {"empty box", [] { box({0, 1, 1}); }},
         {"sphere of two segments", [] { sphere(1, 2, 4); }},
         {"bin with an index past its vertices",

@@ -54,16 +54,6 @@ Ref<Framebuffer> makeFramebuffer(int width, int height)
     return fb;
 }
 
-const char* const kPositionTexcoordVS = R"(#version 150 compatibility
-in vec3 POSITION;
-in vec2 TEXCOORD;
-out vec2 uv;
-void main() { uv = TEXCOORD; gl_Position = vec4(POSITION, 1.0); }
-)";
-const char* const kUvFS = R"(#version 150 compatibility
-in vec2 uv;
-void main() { gl_FragColor = vec4(uv, 0.0, 1.0); }
-)";
 const char* const kNormalVS = R"(#version 150 compatibility
 in vec3 NORMAL;
 void main() { gl_Position = vec4(NORMAL, 1.0); }
@@ -294,7 +284,7 @@ TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
 
 TEST_F(DeviceTest, DisabledProgramBindingIgnoresUseProgramUntilTheNextReset)
 {
-    Ref<Program> first = linkProgram(kPositionTexcoordVS, kUvFS);
+    Ref<Program> first = linkProgram(kPositionTexcoordVertexShader, kUvFragmentShader);
     Ref<Program> second = linkProgram(kNormalVS, kWhiteFragmentShader);
     ASSERT_TRUE(first && second);
 
@@ -315,7 +305,7 @@ TEST_F(DeviceTest, DisabledProgramBindingIgnoresUseProgramUntilTheNextReset)
 
 TEST_F(DeviceTest, VertexBufferEnablesOnlyTheAttributesTheProgramDeclares)
 {
-    Ref<Program> program = linkProgram(kPositionTexcoordVS, kUvFS);
+    Ref<Program> program = linkProgram(kPositionTexcoordVertexShader, kUvFragmentShader);
     ASSERT_TRUE(program);
     const ShaderVariable* position = program->attribute(VertexSemantic::Position);
     const ShaderVariable* texcoord = program->attribute(VertexSemantic::TexCoord);
@@ -475,7 +465,7 @@ TEST_F(DeviceTest, TextureMatrixIsReloadedOnItsOwnUnitAfterASamplerSetMovedTheAc
 
 TEST_F(DeviceTest, ResetReturnsToTheDefaultsAndKeepsTheFramebuffer)
 {
-    Ref<Program> program = linkProgram(kPositionTexcoordVS, kUvFS);
+    Ref<Program> program = linkProgram(kPositionTexcoordVertexShader, kUvFragmentShader);
     ASSERT_TRUE(program);
     Ref<Framebuffer> fb = makeFramebuffer(8, 8);
     Ref<VertexBuffer> vb = makeRef<VertexBuffer>();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -196,17 +198,21 @@ void main()
 }
 )";
 
-TEST_F(ProgramTest, GeometryShaderGetsItsPrimitivesAndAtMostTheDriversVertexCount)
+TEST_F(ProgramTest, GeometryShaderGetsItsPrimitivesAndAtMostWhatTheDriverAllows)
 {
-    GLint driverMax = 0;
+    // The quad shader writes gl_Position only: four components a vertex,
+    // against both the vertex limit and the total component limit.
+    GLint driverMax = 0, totalComponents = 0;
     glGetIntegerv(GL_MAX_GEOMETRY_OUTPUT_VERTICES, &driverMax);
-    ASSERT_GT(driverMax, 4);
+    glGetIntegerv(GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS, &totalComponents);
+    const GLint allowed = std::min(driverMax, totalComponents / 4);
+    ASSERT_GT(allowed, 4);
 
     struct Case {
         int32_t requested;
         GLint linked;
     };
-    for (Case c : {Case{4, 4}, Case{driverMax, driverMax}, Case{driverMax * 4, driverMax}}) {
+    for (Case c : {Case{4, 4}, Case{allowed, allowed}, Case{driverMax * 4, allowed}}) {
         Ref<Program> program = linkProgram(kPositionVertexShader, kWhiteFragmentShader,
                                            quadGeometryShader(c.requested, kQuadGS));
         ASSERT_TRUE(program) << "requested " << c.requested;

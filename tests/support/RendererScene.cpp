@@ -2,6 +2,7 @@
 
 #include "gpu/Texture.h"
 #include "loaders/ResourceRegistry.h"
+#include "renderer/RenderTargets.h"
 #include "scene/State.h"
 #include "scene/Drawable.h"
 
@@ -123,6 +124,14 @@ void registerPipelineTextures()
                      c[0] = c[1] = c[2] = 0.35f;
                      c[3] = 1.0f;
                  }));
+}
+
+bool loadPipelineContent(int32_t width, int32_t height)
+{
+    if (!createRendererResources(width, height))
+        return false;
+    registerPipelineTextures();
+    return true;
 }
 
 Ref<Mesh> makeFloorAndCubeMesh()

@@ -16,6 +16,11 @@ namespace orvo::test {
 // "test_checker" (grey checks) and "test_specular".
 void registerPipelineTextures();
 
+// The renderer's targets, framebuffers and programs for a width × height
+// picture, and the textures above: what a test application loads in place
+// of the demo's content. False when the renderer's resources fail.
+bool loadPipelineContent(int32_t width, int32_t height);
+
 // One mesh of two bins: 0 a 24 x 24 floor at y = 0 (texture repeating every
 // 4 units), 1 a unit cube centred
 // on the origin. POSITION, NORMAL, TEXCOORD; 16-bit indices.

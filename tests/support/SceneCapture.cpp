@@ -52,7 +52,8 @@ bool SceneCapture::run()
     options.captureDir = dir.string();
     options.fps = 140.0 / (60.0 * static_cast<double>(step));
     options.fromBeat = from;
-    options.toBeat = to;
+    // Capture stops before its last beat: half a step past `to` keeps it.
+    options.toBeat = to + 0.5f * step;
     options.width = width;
     options.height = height;
 

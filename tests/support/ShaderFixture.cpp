@@ -13,6 +13,18 @@ const char* const kWhiteFragmentShader = R"(#version 150 compatibility
 void main() { gl_FragColor = vec4(1.0); }
 )";
 
+const char* const kPositionTexcoordVertexShader = R"(#version 150 compatibility
+in vec3 POSITION;
+in vec2 TEXCOORD;
+out vec2 uv;
+void main() { uv = TEXCOORD; gl_Position = vec4(POSITION, 1.0); }
+)";
+
+const char* const kUvFragmentShader = R"(#version 150 compatibility
+in vec2 uv;
+void main() { gl_FragColor = vec4(uv, 0.0, 1.0); }
+)";
+
 Ref<Shader> makeShader(ShaderKind kind, const std::string& source, const std::string& name)
 {
     Ref<Shader> shader = makeRef<Shader>(kind);

@@ -12,6 +12,10 @@ namespace orvo::test {
 extern const char* const kPositionVertexShader;
 // A fragment stage that writes opaque white.
 extern const char* const kWhiteFragmentShader;
+// A vertex stage with POSITION and TEXCOORD that hands the coordinates on
+// as "uv", and a fragment stage that shows them as red and green.
+extern const char* const kPositionTexcoordVertexShader;
+extern const char* const kUvFragmentShader;
 
 // A shader of the given stage with the source and file name given.
 corvane::Ref<corvane::Shader> makeShader(corvane::ShaderKind kind, const std::string& source,

@@ -5,10 +5,13 @@
 #include "meshes/Mesh.h"
 #include "sheet/ModelSheet.h"
 #include "support/GLTestContext.h"
+#include "support/PngRead.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -43,29 +46,6 @@ protected:
     fs::path dir;
 };
 
-// A box of the given size standing on y = 0, six flat faces, one texture
-// repeat per face.
-contentgen::meshes::Mesh brick(glm::vec3 size)
-{
-    contentgen::meshes::Mesh mesh;
-    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const glm::vec3& n : normals) {
-        glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::cross(glm::vec3(0, 1, 0), n);
-        glm::vec3 v = glm::cross(n, u);
-        uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-        for (glm::vec2 c : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
-            contentgen::meshes::Vertex vertex;
-            vertex.position = 0.5f * size * (n + c.x * u + c.y * v) + glm::vec3(0, 0.5f * size.y, 0);
-            vertex.normal = n;
-            vertex.tangent = glm::vec4(u, 1.0f);
-            vertex.uv = 0.5f * (c + glm::vec2(1.0f));
-            mesh.vertices.push_back(vertex);
-        }
-        mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-    }
-    return mesh;
-}
-
 struct Coverage {
     int orange = 0, magenta = 0, black = 0, total = 0;
 };
@@ -87,7 +67,7 @@ Coverage cover(const Picture& p, int x0, int y0, int w, int h)
 TEST_F(ModelSheetTest, DrawsAKnownBinLitAndTexturedInItsCell)
 {
     contentgen::meshes::Model model;
-    model.addBin(brick(glm::vec3(2.0f, 1.0f, 1.0f)), "a brick", "orange.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(2.0f, 1.0f, 1.0f)), "a brick", "orange.png");
     contentgen::sheet::ModelSheetOptions options;
     options.textureDirectory = textures();
     options.viewSize = 64;
@@ -123,9 +103,9 @@ TEST_F(ModelSheetTest, DrawsAKnownBinLitAndTexturedInItsCell)
 TEST_F(ModelSheetTest, MissingTexturesAndEmptyBinsAreShownNotHidden)
 {
     contentgen::meshes::Model model;
-    model.addBin(brick(glm::vec3(1.0f)), "textured", "orange.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(1.0f)), "textured", "orange.png");
     model.addBin(contentgen::meshes::Mesh(), "nothing yet");
-    model.addBin(brick(glm::vec3(1.0f)), "untextured", "absent.png");
+    model.addBin(contentgen::meshes::box(glm::vec3(1.0f)), "untextured", "absent.png");
     contentgen::sheet::BinRenderer renderer(textures(), 48);
     ASSERT_TRUE(renderer.ok()) << renderer.error();
     std::vector<Picture> views;
@@ -138,6 +118,55 @@ TEST_F(ModelSheetTest, MissingTexturesAndEmptyBinsAreShownNotHidden)
     EXPECT_GT(cover(views[2], 0, 0, 3 * 48, 48).magenta, 3 * 48 * 48 / 20);
     ASSERT_EQ(renderer.textureProblems().size(), 1u);
     EXPECT_NE(renderer.textureProblems()[0].find("absent.png"), std::string::npos);
+}
+
+using orvo::test::CommandResult;
+using orvo::test::runCommand;
+
+// contentgen's option as a scene developer uses it: one model of the
+// catalogue, by its short name, with the built content's textures.
+TEST(ModelSheetOption, DrawsOneModelOfTheCatalogue)
+{
+    const std::string contentgen = std::string(ORVO_BIN_DIR) + "/contentgen";
+    const fs::path out = fs::temp_directory_path() / ("orvo_model_sheet_option_" + std::to_string(getpid()) + ".png");
+    CommandResult run = runCommand("'" + contentgen + "' --model-sheet '" + out.string() + "' --model head");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    orvo::test::Image sheet;
+    ASSERT_TRUE(orvo::test::readPng(out.string(), sheet));
+    fs::remove(out);
+    // The head is one bin: a one-cell sheet, three views wide.
+    TileSheet layout(1, 3 * 160, 160, "t");
+    EXPECT_EQ(sheet.width, layout.picture().width);
+    EXPECT_EQ(sheet.height, layout.picture().height);
+    const TileSheet::Rect cell = layout.cell(0);
+    int differing = 0;
+    const uint8_t* corner = sheet.pixel(cell.x, cell.y);
+    for (int y = 0; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x)
+            differing += std::abs(sheet.pixel(cell.x + x, cell.y + y)[1] - corner[1]) > 20;
+    EXPECT_GT(differing, cell.width * cell.height / 10) << "the views hold no model";
+}
+
+TEST(ModelSheetOption, ExplainsWhatItCannotDo)
+{
+    const std::string contentgen = std::string(ORVO_BIN_DIR) + "/contentgen";
+    const std::string out = (fs::temp_directory_path() / "orvo_never_written.png").string();
+    struct Case {
+        std::string args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--model-sheet " + out + " --model teapot", 2, "echair-1.rmsh"},
+        {"--model-sheet " + out + " --content /nonexistent", 1, "--content DIR"},
+        {"--model head", 2, "belong to --model-sheet"},
+    };
+    for (const Case& c : cases) {
+        CommandResult run = runCommand("'" + contentgen + "' " + c.args);
+        EXPECT_EQ(run.exitCode, c.code) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+    }
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

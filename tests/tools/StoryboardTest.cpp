@@ -6,6 +6,7 @@
 #include "image/PngWriter.h"
 #include "sheet/TileSheet.h"
 #include "support/PngRead.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -226,9 +226,9 @@ TEST(Storyboard, ScriptCapturesTilesAndKeepsTheFrames)
     const std::string out = (dir.path / "board.png").string();
     const std::string build = fs::path(ORVO_BIN_DIR).parent_path().string();
     const std::string command = "ORVO_BUILD_DIR='" + build + "' '" + ORVO_SOURCE_DIR + "/scripts/storyboard' '" + out +
-                                "' 300 301 0.5 64x36 > '" + (dir.path / "log").string() + "' 2>&1";
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+                                "' 300 301 0.5 64x36";
+    orvo::test::CommandResult run = orvo::test::runCommand(command);
+    ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.output;
 
     const fs::path frames = dir.path / "board_frames";
     const char* names[] = {"beat_300.png", "beat_300.5.png", "beat_301.png"};
@@ -270,10 +270,10 @@ TEST(Storyboard, ScriptExplainsBadArguments)
         {"out.png 0 10 1 wide", 2},
     };
     for (const Case& c : cases) {
-        std::string command = "cd '" + fs::temp_directory_path().string() + "' && ORVO_BUILD_DIR='" + build + "' '" +
-                              script + "' " + c.args + " >/dev/null 2>&1";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.code) << c.args;
+        orvo::test::CommandResult run = orvo::test::runCommand("cd '" + fs::temp_directory_path().string() +
+                                                               "' && ORVO_BUILD_DIR='" + build + "' '" + script +
+                                                               "' " + c.args);
+        EXPECT_EQ(run.exitCode, c.code) << c.args << "\n" << run.output;
     }
 }
 

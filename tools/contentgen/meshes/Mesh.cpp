@@ -73,6 +73,8 @@ Mesh& Mesh::translate(const glm::vec3& offset)
 
 Mesh& Mesh::rotate(float radians, const glm::vec3& axis)
 {
+    if (!(glm::dot(axis, axis) > 0.0f))
+        throw std::invalid_argument("Mesh::rotate: the axis has no direction");
     return transform(glm::rotate(glm::mat4(1.0f), radians, glm::normalize(axis)));
 }
 

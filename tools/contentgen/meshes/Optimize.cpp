@@ -6,8 +6,10 @@ namespace contentgen::meshes {
 
 void optimize(Mesh& mesh)
 {
-    if (mesh.indices.empty() || mesh.vertices.empty())
+    if (mesh.indices.empty()) {
+        mesh.vertices.clear(); // no triangle uses them
         return;
+    }
     meshopt_optimizeVertexCache(mesh.indices.data(), mesh.indices.data(), mesh.indices.size(), mesh.vertices.size());
     // Vertices in the order the triangles first use them; vertices no
     // triangle uses are dropped.

@@ -102,12 +102,20 @@ Mesh cap(const Outline& outline, float z, bool facingUp)
         index.push_back(v);
         return v;
     };
+    // The tessellator winds all its triangles one way, slivers between
+    // collinear points included (they close the surface where a contour
+    // runs straight on through a point): turn them all together.
+    float area = 0.0f;
     for (size_t i = 0; i + 2 < corners.size(); i += 3) {
         const uint32_t a = vertexAt(corners[i]), b = vertexAt(corners[i + 1]), c = vertexAt(corners[i + 2]);
         if (a == b || b == c || a == c)
             continue;
-        orientedTriangle(mesh, a, b, c);
+        const glm::vec2 e1 = corners[i + 1] - corners[i], e2 = corners[i + 2] - corners[i];
+        area += e1.x * e2.y - e1.y * e2.x;
+        mesh.addTriangle(a, b, c);
     }
+    if ((area < 0.0f) == facingUp)
+        mesh.flipWinding();
     return mesh;
 }
 
@@ -129,6 +137,40 @@ Contour inset(const Contour& contour, float distance)
         out[j] = contour[j] - bisector * (distance / cosHalf);
     }
     return out;
+}
+
+bool segmentsCross(const glm::vec2& a, const glm::vec2& b, const glm::vec2& c, const glm::vec2& d)
+{
+    auto side = [](const glm::vec2& p, const glm::vec2& q, const glm::vec2& r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+}
+
+// Whether the inset contours are usable for a bevel band: no edge turned
+// round against its original, no two edges crossing.
+bool cleanInset(const Outline& original, const Outline& inner)
+{
+    for (size_t c = 0; c < inner.size(); ++c) {
+        const size_t m = inner[c].size();
+        for (size_t j = 0; j < m; ++j)
+            if (glm::dot(inner[c][(j + 1) % m] - inner[c][j], original[c][(j + 1) % m] - original[c][j]) <= 0.0f)
+                return false;
+    }
+    for (size_t c = 0; c < inner.size(); ++c)
+        for (size_t d = c; d < inner.size(); ++d) {
+            const Contour& p = inner[c];
+            const Contour& q = inner[d];
+            for (size_t i = 0; i < p.size(); ++i)
+                for (size_t j = c == d ? i + 2 : 0; j < q.size(); ++j) {
+                    if (c == d && (j + 1) % q.size() == i)
+                        continue; // neighbours share a point
+                    if (segmentsCross(p[i], p[(i + 1) % p.size()], q[j], q[(j + 1) % q.size()]))
+                        return false;
+                }
+        }
+    return true;
 }
 
 // Side walls of the contours between two heights: from `lower` (at z0) to
@@ -175,12 +217,21 @@ Mesh extrude(const Outline& outline, float depth, float bevel)
     Mesh mesh;
     if (contours.empty())
         return mesh;
-    const float b = std::clamp(bevel, 0.0f, 0.5f * depth);
+    float b = std::clamp(bevel, 0.0f, 0.5f * depth);
     mesh.append(cap(contours, 0.0f, false));
-    if (b > 0.0f) {
-        Outline inner;
+    // A bevel wider than a thin stroke or a tight curve allows would fold
+    // the inset outline over itself: it is halved until it fits (and left
+    // out if even a small one does not).
+    Outline inner;
+    while (b > 0.0f) {
+        inner.clear();
         for (const Contour& c : contours)
             inner.push_back(inset(c, b));
+        if (cleanInset(contours, inner))
+            break;
+        b = b > 0.01f * bevel ? 0.5f * b : 0.0f;
+    }
+    if (b > 0.0f) {
         walls(mesh, contours, contours, 0.0f, depth - b, false);
         walls(mesh, contours, inner, depth - b, depth, true);
         mesh.append(cap(inner, depth, true));

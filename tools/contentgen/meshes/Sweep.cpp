@@ -117,21 +117,18 @@ Mesh sweep(const Contour& profileIn, const std::vector<glm::vec3>& pathIn, bool 
         }
 
     if (capEnds) {
-        // Flat caps, fanned from the profile's centre, texture coordinates
-        // from the profile's plane.
-        glm::vec2 centre(0.0f);
-        for (const glm::vec2& p : profile)
-            centre += p;
-        centre /= static_cast<float>(m);
+        // The profile filled (concave ones too), set into the end frames.
+        const Mesh face = fill({profile});
         for (size_t end : {size_t(0), path.size() - 1}) {
             const Frame& f = frames[end];
-            const glm::vec3 normal = end == 0 ? -f.t : f.t;
-            const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
-            for (const glm::vec2& p : profile)
-                vertex(mesh, path[end] + f.x * p.x + f.y * p.y, normal, p);
-            const uint32_t middle = vertex(mesh, path[end] + f.x * centre.x + f.y * centre.y, normal, centre);
-            for (uint32_t j = 0; j < m; ++j)
-                orientedTriangle(mesh, middle, first + j, first + (j + 1) % static_cast<uint32_t>(m));
+            Mesh cap = face;
+            for (Vertex& v : cap.vertices) {
+                v.position = path[end] + f.x * v.position.x + f.y * v.position.y;
+                v.normal = end == 0 ? -f.t : f.t;
+            }
+            if (end == 0)
+                cap.flipWinding();
+            mesh.append(cap);
         }
     }
     mesh.computeTangents();

@@ -26,23 +26,33 @@ struct CellHash {
 
 std::vector<uint32_t> weldPositions(const std::vector<Vertex>& vertices, float tolerance)
 {
-    // Cells as large as the tolerance: a match lies in the vertex's own cell
-    // or one of its 26 neighbours.
-    const double cellSize = tolerance > 0.0f ? tolerance : 1e-5;
+    // Cells much larger than the tolerance: a match lies in the vertex's
+    // own cell, or in a neighbour when the vertex is that close to its
+    // side.
+    const float tol = tolerance > 0.0f ? tolerance : 1e-5f;
+    const double cellSize = 16.0 * tol;
     std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells;
     cells.reserve(vertices.size());
     std::vector<uint32_t> place(vertices.size());
-    std::vector<uint32_t> representative; // place -> first vertex
-    const float tolerance2 = tolerance * tolerance;
+    std::vector<uint32_t> representative; // place -> its first vertex
+    const float tolerance2 = tol * tol;
     for (size_t i = 0; i < vertices.size(); ++i) {
         const glm::vec3& p = vertices[i].position;
-        const Cell c{static_cast<int64_t>(std::floor(p.x / cellSize)), static_cast<int64_t>(std::floor(p.y / cellSize)),
-                     static_cast<int64_t>(std::floor(p.z / cellSize))};
+        int64_t cell[3];
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            const double scaled = p[a] / cellSize;
+            const double base = std::floor(scaled);
+            cell[a] = static_cast<int64_t>(base);
+            const double within = (scaled - base) * cellSize;
+            from[a] = within < tol ? -1 : 0;
+            to[a] = within > cellSize - tol ? 1 : 0;
+        }
         bool found = false;
-        for (int dx = -1; dx <= 1 && !found; ++dx)
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dz = -1; dz <= 1 && !found; ++dz) {
-                    auto it = cells.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+        for (int dx = from[0]; dx <= to[0] && !found; ++dx)
+            for (int dy = from[1]; dy <= to[1] && !found; ++dy)
+                for (int dz = from[2]; dz <= to[2] && !found; ++dz) {
+                    auto it = cells.find(Cell{cell[0] + dx, cell[1] + dy, cell[2] + dz});
                     if (it == cells.end())
                         continue;
                     for (uint32_t id : it->second) {
@@ -57,7 +67,7 @@ std::vector<uint32_t> weldPositions(const std::vector<Vertex>& vertices, float t
         if (!found) {
             const uint32_t id = static_cast<uint32_t>(representative.size());
             representative.push_back(static_cast<uint32_t>(i));
-            cells[c].push_back(id);
+            cells[Cell{cell[0], cell[1], cell[2]}].push_back(id);
             place[i] = id;
         }
     }

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <limits>
 #include <map>
 
 namespace contentgen::sheet {
@@ -82,23 +81,6 @@ struct AxisVertex {
     glm::vec3 position;
     uint8_t colour[4];
 };
-
-// The box around the vertices the mesh's triangles use.
-meshes::Bounds boundsOf(const meshes::Mesh& mesh)
-{
-    meshes::Bounds b;
-    b.min = glm::vec3(std::numeric_limits<float>::max());
-    b.max = glm::vec3(-std::numeric_limits<float>::max());
-    for (uint32_t index : mesh.indices) {
-        if (index >= mesh.vertices.size())
-            continue;
-        b.min = glm::min(b.min, mesh.vertices[index].position);
-        b.max = glm::max(b.max, mesh.vertices[index].position);
-    }
-    if (b.min.x > b.max.x)
-        b.min = b.max = glm::vec3(0.0f);
-    return b;
-}
 
 Ref<Shader> makeShader(ShaderKind kind, const char* name, const char* source)
 {
@@ -391,7 +373,7 @@ bool BinRenderer::render(const meshes::Model& model, std::vector<Picture>& views
         if (bin.count == 0 || model.bin(i).empty())
             continue;
         Ref<Texture> texture = impl_->texture(model.texture(i), textureProblems_);
-        const meshes::Bounds bounds = boundsOf(model.bin(i));
+        const meshes::Bounds bounds = model.bin(i).bounds();
         Picture& picture = views[static_cast<size_t>(i)];
         picture = Picture(3 * impl_->size, impl_->size);
         for (int v = 0; v < 3; ++v) {
