@@ -8,7 +8,9 @@
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
+#include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/maskiner/Maskiner.h"
+#include "scenes/outro/Outro.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -280,7 +282,9 @@ bool ApplicationTest::buildTimeline()
 {
     // The scene parts join the timeline here, in time order, as they are
     // built; the overlay goes last, over the whole demo.
-    Timeline::instance().add(corvane::makeRef<Maskiner>(), 192.0f, 256.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new CubeWorld()), 0.0f, 128.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

@@ -10,7 +10,7 @@ std::string findContentRoot(const std::string& workingDir, const std::string& ex
 {
     for (const std::string& dir : {workingDir, executableDir}) {
         std::error_code ec;
-        if (!dir.empty() && fs::is_directory(fs::path(dir) / "content", ec))
+        if (!dir.empty() && fs::is_regular_file(fs::path(dir) / kContentMarker, ec))
             return dir;
     }
     return std::string();

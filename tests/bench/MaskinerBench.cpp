@@ -5,7 +5,7 @@
 // to read them against.
 
 #include "app/ContentCatalogue.h"
-#include "bench/FrameTiming.h"
+#include "bench/SceneFrames.h"
 #include "gpu/Device.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"

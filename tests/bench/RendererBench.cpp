@@ -7,7 +7,6 @@
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
 #include "renderer/RenderTargets.h"
-#include "support/GLTestContext.h"
 #include "support/HeapCount.h"
 #include "support/RendererScene.h"
 
@@ -23,7 +22,16 @@ namespace {
 
 using namespace corvane;
 using namespace orvo;
-using namespace orvo::bench;
+
+using orvo::bench::kStepNames;
+using orvo::bench::RendererContext;
+using orvo::bench::StepTimer;
+
+void destroyRegistries()
+{
+    for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
+        ResourceRegistry::destroyInstance(r);
+}
 
 void BM_DeferredFrame(benchmark::State& state)
 {
@@ -42,8 +50,53 @@ void BM_DeferredFrame(benchmark::State& state)
         state.SkipWithError("the test scene did not initialise");
         return;
     }
-    timeFrames(state, context, *device, *part, 0.0f, 0.05f);
+    const bool timed = GLEW_ARB_timer_query || GLEW_VERSION_3_3;
+    StepTimer timer;
+    if (timed)
+        part->setProfiler(&timer);
 
+    float beat = 0.0f;
+    auto frame = [&] {
+        device->resetState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        part->update(beat);
+        part->render(device, beat);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        context.swap();
+        glFinish();
+        beat += 0.05f;
+    };
+    frame(); // programs reach the driver's shader cache
+    frame();
+    if (timed)
+        timer.collect(); // discarded with the warm-up: totals restart below
+    StepTimer measured;
+    if (timed)
+        part->setProfiler(&measured);
+
+    // Allocations inside frames only: all of them (the GL driver's too) and
+    // those of the program's own code.
+    long allocations = 0, ownAllocations = 0;
+    for (auto _ : state) {
+        const long all = orvo::test::heapAllocations(), own = orvo::test::programHeapAllocations();
+        frame();
+        allocations += orvo::test::heapAllocations() - all;
+        ownAllocations += orvo::test::programHeapAllocations() - own;
+        if (timed)
+            measured.collect();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["own_allocs_per_frame"] = static_cast<double>(ownAllocations) / frames;
+    if (timed)
+        for (int s = 1; s <= 16; ++s)
+            state.counters[std::string(kStepNames[s]) + "_ms"] = measured.total(s) / frames / 1.0e6;
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + (timed ? "" : " (no timer queries)"));
+
+    part->setProfiler(nullptr);
     part.reset();
     device.reset();
     destroyRegistries();

@@ -578,6 +578,18 @@ TEST(MeshToolkitTest, OptimizeKeepsTheSurfaceAndDropsUnusedVertices)
     EXPECT_NEAR(surfaceArea(mesh), area, 1e-6 * area);
     EXPECT_NEAR(signedVolume(mesh), volume, 1e-6 * volume);
     EXPECT_EQ(normalFault(mesh), "");
+
+    // A copy of every vertex for every corner: equal copies become one
+    // again, as many as the shared mesh keeps.
+    Mesh shared = box({1, 2, 3}, 0.1f, 3);
+    Mesh unshared;
+    for (uint32_t i : shared.indices)
+        unshared.indices.push_back(unshared.addVertex(shared.vertices[i]));
+    optimize(shared);
+    optimize(unshared);
+    EXPECT_EQ(unshared.vertices.size(), shared.vertices.size());
+    EXPECT_LT(unshared.vertices.size(), unshared.indices.size());
+    EXPECT_NEAR(signedVolume(unshared), signedVolume(shared), 1e-6);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace orvo;
@@ -73,11 +74,16 @@ TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
 {
     namespace fs = std::filesystem;
     fs::path base = fs::temp_directory_path() / ("orvo_root_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(base / "cwd" / "content");
-    fs::create_directories(base / "exe" / "content");
+    for (const char* tree : {"cwd", "exe"}) {
+        fs::create_directories(base / tree / "content");
+        std::ofstream(base / tree / kContentMarker) << "mp3";
+    }
+    // A source checkout: content/ holds only the shader sources.
+    fs::create_directories(base / "source" / "content" / "shaders");
     fs::create_directories(base / "empty");
     EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "exe").string()), (base / "cwd").string());
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "exe").string()), (base / "exe").string());
+    EXPECT_EQ(findContentRoot((base / "source").string(), (base / "exe").string()), (base / "exe").string());
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "empty").string()), "");
     fs::remove_all(base);
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -466,16 +468,23 @@ TEST_F(PipelineTest, InitRefusesWhatItCannotDraw)
         EXPECT_NE(error.find("\"deferred_blit\""), std::string::npos) << error;
     }
     prepare(64, 48);
-    // No scene, and a scene without a camera after its root.
+    // No scene (which says why itself, in the one line init prints for
+    // it), and a scene without a camera after its root.
     struct NoScene : BareScenePart {
-        Ref<Scene> buildScene() override { return nullptr; }
+        Ref<Scene> buildScene() override
+        {
+            std::fprintf(stderr, "orvo: test.lws: no items\n");
+            return nullptr;
+        }
     };
     for (bool camera : {false, true}) {
         Ref<BareScenePart> part = camera ? new NoScene() : new BareScenePart();
         part->withCamera = false;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(part->init());
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("scene"), std::string::npos);
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_NE(error.find(camera ? "test.lws" : "camera"), std::string::npos) << error;
         frame(*part, 0.0f); // draws nothing, and does not crash
     }
 }

@@ -47,8 +47,9 @@ TEST_F(GeometryOutputLimitTest, EveryGeometryProgramStaysWithinTheTotalOutputCom
         EXPECT_LE(vertices * components, limit)
             << spec.name << ": " << vertices << " vertices of " << components << " components";
         EXPECT_LE(vertices, spec.maxVertices) << spec.name << ": the catalogue's count is the upper bound";
-        if (std::string(spec.name) == "deferred_geometry_cubify")
+        if (std::string(spec.name) == "deferred_geometry_cubify") {
             EXPECT_GE(vertices, 24) << "a cube of six four-vertex strips";
+        }
     }
 }
 

@@ -293,8 +293,9 @@ void main()
             for (int x = 246; x < 266; ++x)
                 if (target.pixel(x, y)[3] == 0)
                     ++background;
-        if (view.bulgeAt == 0.0f)
+        if (view.bulgeAt == 0.0f) {
             EXPECT_EQ(background, 0) << view.name;
+        }
     }
 }
 

@@ -58,9 +58,11 @@ public:
 
     // Appends another mesh (merging).
     Mesh& append(const Mesh& other);
-    // Moves positions by m, normals and tangents by its inverse transpose;
+    // Moves positions by m, normals by its inverse transpose and tangents
+    // (directions in the surface) by m, made orthogonal to the new normal;
     // a mirroring matrix (negative determinant) also reverses the winding
-    // and the tangents' handedness, so faces stay front-facing.
+    // and the tangents' handedness, so faces stay front-facing. A singular
+    // matrix is refused (std::invalid_argument).
     Mesh& transform(const glm::mat4& m);
     Mesh& translate(const glm::vec3& offset);
     Mesh& rotate(float radians, const glm::vec3& axis);
@@ -90,8 +92,10 @@ public:
 // --- primitives ---
 
 // A box of `size` centred on the origin, faces flat-shaded; with bevel > 0
-// every edge is chamfered (segments = 1) or rounded (segments > 1) by that
-// radius. Box-projected texture coordinates, one repeat per unit.
+// every edge is chamfered (segments = 1) or rounded (segments > 1, the
+// number of bands across each rounded edge) by that radius, at most just
+// under half the shortest side. Box-projected texture coordinates, one
+// repeat per unit.
 Mesh box(const glm::vec3& size, float bevel = 0.0f, int bevelSegments = 1);
 // A cylinder along +y from y = 0 to y = height; caps closed when asked.
 // Smooth sides, hard rims (or a bevel of `bevel` at both rims).
@@ -125,11 +129,14 @@ using Outline = std::vector<Contour>;
 Mesh fill(const Outline& outline);
 // Extrudes an outline from z = 0 to z = depth (front face at +z facing +z,
 // back at z = 0 facing -z, hard side walls); bevel > 0 insets the front
-// rim by that much (Clipper offset) with a sloped band.
+// rim by that much with a 45-degree band (halved until the inset outline
+// does not fold over itself at thin strokes).
 Mesh extrude(const Outline& outline, float depth, float bevel = 0.0f);
-// The outline of `text` set in a DejaVu font (Sans Bold unless `font`
-// names another file of fonts-dejavu-core), cap height = `height`, baseline
-// on y = 0, starting at x = 0; curves flattened into `curveSteps` segments.
+// The outline of `text` (UTF-8) set in a DejaVu font (Sans Bold unless
+// `font` names another file of fonts-dejavu-core), cap height = `height`,
+// baseline on y = 0, starting at x = 0; curves flattened into `curveSteps`
+// segments; letters that overlap are merged. A missing font throws
+// std::runtime_error.
 Outline textOutline(const std::string& text, float height, const std::string& font = "DejaVuSans-Bold.ttf",
                     int curveSteps = 6);
 // Width of a text outline's advance (for centring).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace contentgen::meshes {
 
@@ -131,24 +132,27 @@ Mesh& Mesh::computeNormals(float creaseDegrees)
 
     std::vector<Vertex> outVertices;
     outVertices.reserve(vertices.size());
-    std::vector<std::vector<std::pair<glm::vec3, uint32_t>>> made(vertices.size());
+    // The output vertices made from each input vertex, chained: `made` holds
+    // the first, `next` each one's follower (most vertices make just one).
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> made(vertices.size(), kNone);
+    std::vector<uint32_t> next;
+    next.reserve(vertices.size());
     std::vector<uint32_t> outIndices(indices.size());
     for (size_t c = 0; c < indices.size(); ++c) {
         const uint32_t v = indices[c];
         const glm::vec3& normal = cornerNormal[c];
-        uint32_t out = UINT32_MAX;
-        for (const auto& [n, index] : made[v])
-            if (glm::dot(n, normal) > 0.99999f) {
-                out = index;
-                break;
-            }
-        if (out == UINT32_MAX) {
+        uint32_t out = made[v];
+        while (out != kNone && glm::dot(outVertices[out].normal, normal) <= 0.99999f)
+            out = next[out];
+        if (out == kNone) {
             Vertex copy = vertices[v];
             copy.normal = normal;
             orthogonaliseTangent(copy);
             out = static_cast<uint32_t>(outVertices.size());
             outVertices.push_back(copy);
-            made[v].emplace_back(normal, out);
+            next.push_back(made[v]);
+            made[v] = out;
         }
         outIndices[c] = out;
     }

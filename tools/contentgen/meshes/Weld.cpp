@@ -1,6 +1,7 @@
 #include "meshes/Weld.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace contentgen::meshes {
@@ -31,8 +32,12 @@ std::vector<uint32_t> weldPositions(const std::vector<Vertex>& vertices, float t
     // side.
     const float tol = tolerance > 0.0f ? tolerance : 1e-5f;
     const double cellSize = 16.0 * tol;
-    std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells;
+    // Each cell's places as a chain: the cell holds its latest place, and
+    // `below` each place the one added to the cell before it.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::unordered_map<Cell, uint32_t, CellHash> cells;
     cells.reserve(vertices.size());
+    std::vector<uint32_t> below;
     std::vector<uint32_t> place(vertices.size());
     std::vector<uint32_t> representative; // place -> its first vertex
     const float tolerance2 = tol * tol;
@@ -55,7 +60,7 @@ std::vector<uint32_t> weldPositions(const std::vector<Vertex>& vertices, float t
                     auto it = cells.find(Cell{cell[0] + dx, cell[1] + dy, cell[2] + dz});
                     if (it == cells.end())
                         continue;
-                    for (uint32_t id : it->second) {
+                    for (uint32_t id = it->second; id != kNone; id = below[id]) {
                         const glm::vec3 d = vertices[representative[id]].position - p;
                         if (glm::dot(d, d) <= tolerance2) {
                             place[i] = id;
@@ -67,7 +72,9 @@ std::vector<uint32_t> weldPositions(const std::vector<Vertex>& vertices, float t
         if (!found) {
             const uint32_t id = static_cast<uint32_t>(representative.size());
             representative.push_back(static_cast<uint32_t>(i));
-            cells[Cell{cell[0], cell[1], cell[2]}].push_back(id);
+            auto [slot, added] = cells.try_emplace(Cell{cell[0], cell[1], cell[2]}, id);
+            below.push_back(added ? kNone : slot->second);
+            slot->second = id;
             place[i] = id;
         }
     }

@@ -9,7 +9,13 @@ namespace contentgen::models {
 // the catalogue loads while the scene that owns the model is being built.
 meshes::Model blockout(int binCount);
 
-// Maskiner: five machines, the hall, title, flash, star, hand (models/Maskiner.cpp).
+// "metal_cube-1.rmsh": the Cube world's cubes, ground, plates, crosses,
+// flower and mountains (bin 0 is also the Cube stormer's cube).
+meshes::Model metalCube();
+// "outro-1.rmsh": the Outro's courtyard, spline shapes and centrepiece
+// (bins 0, 1 are also the Cube stormer's room).
+meshes::Model buildOutroModel();
+// "maskiner-1.rmsh": five machines, the hall, title, flash, star, hand.
 meshes::Model maskinerModel();
 
 } // namespace contentgen::models

@@ -10,7 +10,7 @@ const std::vector<ModelEntry>& catalogue()
 {
     // One line per model, in the order the demo loads them.
     static const std::vector<ModelEntry> list = {
-        {"metal_cube-1.rmsh", [] { return blockout(14); }},
+        {"metal_cube-1.rmsh", metalCube},
         {"cylinders-1.rmsh", [] { return blockout(13); }},
         {"cubelight-1.rmsh", [] { return blockout(1); }},
         {"maskiner-1.rmsh", maskinerModel},
@@ -19,7 +19,7 @@ const std::vector<ModelEntry>& catalogue()
         {"flowers-1.rmsh", [] { return blockout(7); }},
         {"katedral-1.rmsh", [] { return blockout(13); }},
         {"rubiks-1.rmsh", [] { return blockout(1); }},
-        {"outro-1.rmsh", [] { return blockout(7); }},
+        {"outro-1.rmsh", buildOutroModel},
         {"chains-1.rmsh", [] { return blockout(2); }},
         {"head-1.rmsh", [] { return blockout(1); }},
         {"cubestormer-1.rmsh", [] { return blockout(9); }},

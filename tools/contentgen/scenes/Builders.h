@@ -5,7 +5,11 @@
 // The generator of each scene file (scenes/<Scene>.cpp each).
 namespace contentgen::scenes {
 
-// Maskiner, beats 192-256 (scenes/Maskiner.cpp).
+// "cubes.lws": the Cube world (beats 0-128).
+SceneFile cubeWorld();
+// "maskiner_i_nirvana.lws": Maskiner (beats 192-256).
 SceneFile maskinerScene();
+// "outro.lws": the Outro (beats 560-632).
+SceneFile buildOutroScene();
 
 } // namespace contentgen::scenes

@@ -10,7 +10,9 @@ const std::vector<SceneEntry>& catalogue()
 {
     // One line per scene file, in timeline order.
     static const std::vector<SceneEntry> list = {
+        {"cubes.lws", cubeWorld},
         {"maskiner_i_nirvana.lws", maskinerScene},
+        {"outro.lws", buildOutroScene},
     };
     return list;
 }

@@ -99,6 +99,8 @@ void cubeWorld(Writer& w)
     w.melody(Part::Bell, 64, firstHalf(kTheme), 0.45f, -12);
     w.melody(Part::Bell, 80, firstHalf(kTheme), 0.5f, -12);
     crash(w, 96, 0.8f, "phrase");
+    // The road has retracted.
+    crash(w, 112, 0.45f, "road gone");
     w.pattern(Part::OpenHat, 96, 120, kOpenOff, 0.6f);
     w.melody(Part::Bell, 96, kTheme, 0.5f, 0);
     tomFill(w, 94, 0.6f);

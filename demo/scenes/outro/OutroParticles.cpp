@@ -1,0 +1,122 @@
+#include "scenes/outro/OutroParticles.h"
+
+#include <cmath>
+
+namespace orvo {
+
+using namespace corvane;
+
+OutroCubeSplineEmitter::OutroCubeSplineEmitter(EnvelopePath path) : path_(std::move(path))
+{
+    for (Envelope* e : {path_.x.get(), path_.y.get(), path_.z.get()})
+        if (e)
+            e->convertSecondsToBeats();
+    startTime_ = path_.firstKeyTime();
+    endTime_ = path_.lastKeyTime();
+    range_ = endTime_ - startTime_;
+    respawn = true;
+    durationBase = range_;
+    durationSpread = 0.0f;
+    massBase = 1.0f;
+    massSpread = 0.0f;
+    lifeBase = 1.0f;
+    lifeSpread = 0.0f;
+    sizeBase = 0.075f;
+    sizeSpread = 0.01f;
+}
+
+void OutroCubeSplineEmitter::emit(Particle& p)
+{
+    const float r1 = random();
+    const float r2 = random();
+    initParticle(p);
+    const float r3 = random();
+    p.life += (r3 + 1.1f) * 5.0f;
+    const int32_t n = emitCount_++;
+    const float tp = static_cast<float>(n) * 0.0009765625f * range_ + startTime_;
+    p.position = path_.at(tp);
+    const float a = (r2 + tp) * 6.2831855f;
+    p.velocity = Vector3(tp, std::sin(a), std::cos(a));
+    const float r4 = random();
+    p.force = Vector3(a, r1, r4 * 1.5707964f);
+}
+
+void OutroCubeSplineEmitter::update(std::vector<Particle>& particles, float dt)
+{
+    for (Particle& p : particles) {
+        float tp = p.velocity.x + 0.3f * dt;
+        if (tp > endTime_)
+            tp -= range_;
+        p.velocity.x = tp;
+        const float a = p.force.z * dt + p.force.x;
+        p.force.x = a;
+        const Vector3 on = path_.at(tp);
+        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
+        p.life += 0.125f * dt;
+    }
+}
+
+void OutroParticleDrawable::draw(Device& device, float time)
+{
+    device.useProgram(program_);
+    device.bindSamplerSet(samplers_);
+    drawPoints(device, time);
+}
+
+OutroCubeSystem::OutroCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
+                                 const EnvelopePath& path)
+    : OutroParticleDrawable(program, samplers)
+{
+    auto emitter = std::make_unique<OutroCubeSplineEmitter>(path);
+    startTime_ = emitter->startTime();
+    endTime_ = emitter->endTime();
+    setEmitter(std::move(emitter));
+}
+
+void OutroCubeSystem::update(float beat)
+{
+    const bool inside = startTime_ < beat && beat < endTime_;
+    setVisible(inside);
+    if (inside)
+        ParticleSystem::update(beat);
+}
+
+OutroParticleSystem::OutroParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
+                                         const EnvelopePath& path)
+    : OutroParticleDrawable(program, samplers), path_(path)
+{
+    auto sphere = std::make_unique<SphereEmitter>();
+    sphere->respawn = false;
+    sphere->durationBase = 1.0f;
+    sphere->durationSpread = 0.5f;
+    sphere->massBase = 1.0f;
+    sphere->massSpread = 0.0f;
+    sphere->lifeBase = 1.0f;
+    sphere->lifeSpread = 0.0f;
+    sphere->sizeBase = 0.09f;
+    sphere->sizeSpread = 0.02f;
+    sphere->center = Vector3(0.0f, -10.0f, 0.0f);
+    sphere->radius = 0.3125f;
+    sphere->speedBase = 0.0f;
+    sphere->speedScale = 0.01875f;
+    sphere->sizeRate = -0.01125f;
+    sphere_ = sphere.get();
+    setEmitter(std::move(sphere));
+    startTime_ = path_.firstKeyTime();
+    endTime_ = path_.lastKeyTime();
+}
+
+void OutroParticleSystem::update(float beat)
+{
+    sphere_->durationBase = 0.0f;
+    sphere_->respawn = true;
+    sphere_->durationSpread = 8.0f;
+    const bool inside = startTime_ < beat && beat < endTime_;
+    setVisible(inside);
+    if (!inside)
+        return;
+    sphere_->center = path_.at(beat + kLead);
+    ParticleSystem::update(beat + kLead);
+}
+
+} // namespace orvo
