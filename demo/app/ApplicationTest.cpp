@@ -10,9 +10,10 @@
 #include "renderer/RenderTargets.h"
 #include "scenes/cubestormer/CubeStormer.h"
 #include "scenes/cubeworld/CubeWorld.h"
-#include "scenes/outro/Outro.h"
-#include "scenes/electricchair/ElectricChair.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
+#include "scenes/electricchair/ElectricChair.h"
+#include "scenes/maskiner/Maskiner.h"
+#include "scenes/outro/Outro.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
 
@@ -285,10 +286,11 @@ bool ApplicationTest::buildTimeline()
     // The scene parts join the timeline here, in time order, as they are
     // built; the overlay goes last, over the whole demo.
     Timeline::instance().add(corvane::Ref<Part>(new CubeWorld()), 0.0f, 128.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new CylinderWorld()), 128.0f, 192.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
-    Timeline::instance().add(makeRef<CylinderWorld>(), 128.0f, 192.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

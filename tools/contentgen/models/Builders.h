@@ -25,5 +25,7 @@ meshes::Model headModel();                   // head-1.rmsh
 // "cylinders-1.rmsh" and "cubelight-1.rmsh": the Cylinder world.
 meshes::Model cylinders();
 meshes::Model cubeLight();
+// "maskiner-1.rmsh": five machines, the hall, title, flash, star, hand.
+meshes::Model maskinerModel();
 
 } // namespace contentgen::models

@@ -13,7 +13,7 @@ const std::vector<ModelEntry>& catalogue()
         {"metal_cube-1.rmsh", metalCube},
         {"cylinders-1.rmsh", cylinders},
         {"cubelight-1.rmsh", cubeLight},
-        {"maskiner-1.rmsh", [] { return blockout(11); }},
+        {"maskiner-1.rmsh", maskinerModel},
         {"echair-1.rmsh", electricChairModel},
         {"egreets-1.rmsh", electricChairGreetingsModel},
         {"flowers-1.rmsh", [] { return blockout(7); }},

@@ -7,12 +7,15 @@ namespace contentgen::scenes {
 
 // "cubes.lws": the Cube world (beats 0-128).
 SceneFile cubeWorld();
+// "maskiner_i_nirvana.lws": Maskiner (beats 192-256).
+SceneFile maskinerScene();
 // "outro.lws": the Outro (beats 560-632).
 SceneFile buildOutroScene();
-// rubiks.lws: the cube stormer (beats 448-560).
+// "rubiks.lws": the Cube stormer (beats 448-560).
 SceneFile cubeStormerScene();
+// "echair.lws": the Electric chair (beats 256-336).
 SceneFile electricChairScene();
-// "scene2.lws": the Cylinder world.
+// "scene2.lws": the Cylinder world (beats 128-192).
 SceneFile cylinderWorld();
 
 } // namespace contentgen::scenes

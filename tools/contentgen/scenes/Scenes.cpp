@@ -11,10 +11,11 @@ const std::vector<SceneEntry>& catalogue()
     // One line per scene file, in timeline order.
     static const std::vector<SceneEntry> list = {
         {"cubes.lws", cubeWorld},
+        {"scene2.lws", cylinderWorld},
+        {"maskiner_i_nirvana.lws", maskinerScene},
+        {"echair.lws", electricChairScene},
         {"rubiks.lws", cubeStormerScene},
         {"outro.lws", buildOutroScene},
-        {"echair.lws", electricChairScene},
-        {"scene2.lws", cylinderWorld},
     };
     return list;
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "effects/Emitter.h"
+#include "effects/EnvelopePath.h"
+
+#include <cstdint>
+
+namespace orvo::maskiner {
+
+// Strings 256 particles along a thin pipe's path (already in beats) and
+// lets them ride it: each particle keeps its place along the path in
+// `life`, advances a quarter of a path beat per beat, wraps from the path's
+// end back to its start, and sits off the axis by a small offset that turns
+// from particle to particle, so that the stream spirals. With `scatter` set
+// the particles leave the path and drift away, jittered by a generator of
+// the emitter's own.
+class MaskinSplineEmitter : public Emitter {
+public:
+    static constexpr int32_t kSlots = 255;      // places along the path
+    static constexpr float kSpiral = 0.02f;     // distance off the axis
+    static constexpr float kRideSpeed = 0.25f;  // path beats per beat
+    static constexpr float kSize = 0.022727273f;
+    static constexpr uint32_t kSeed = 0x12345678u;
+
+    // pathStart and pathEnd are the first and last key times of the path's
+    // z channel.
+    explicit MaskinSplineEmitter(EnvelopePath path);
+
+    void emit(Particle& particle) override;
+    void update(std::vector<Particle>& particles, float dt) override;
+
+    float pathStart() const { return pathStart_; }
+    float pathEnd() const { return pathEnd_; }
+
+    bool scatter = false;
+
+private:
+    EnvelopePath path_;
+    float pathStart_ = 0.0f;
+    float pathEnd_ = 0.0f;
+    int32_t emitted_ = 0;
+    uint32_t random_ = kSeed;
+};
+
+} // namespace orvo::maskiner
