@@ -19,6 +19,9 @@
 namespace orvo::bench {
 
 using namespace corvane;
+using test::RendererContext;
+using test::StepTimer;
+using test::kStepNames;
 
 // Drops every registry's objects.
 inline void destroyRegistries()

@@ -131,7 +131,7 @@ Mesh groundPart(float z0)
     return m.computeTangents();
 }
 
-Mesh metalCube()
+Mesh cylinderWorldCube()
 {
     Mesh m = meshes::box({1.0f, 1.0f, 1.0f}, 0.07f, 3);
     m.project(Projection::Box, 1.0f);
@@ -171,7 +171,7 @@ meshes::Model cylinders()
     model.addBin(groundPart(-7.0f), "ground, middle", "sand.jpg");
     model.addBin(groundPart(-14.0f), "ground, back (hinged at z = 0)", "sand.jpg");
     model.addBin(groundPart(0.0f), "ground, front (hinged at z = 0)", "sand.jpg");
-    model.addBin(metalCube(), "metal cube", "metal_cube_side.jpg");
+    model.addBin(cylinderWorldCube(), "metal cube", "metal_cube_side.jpg");
     model.addBin(lightCard({meshes::circle(1.6f, 40)}, 1.6f, 1.6f), "flash", "radial_electricity.jpg");
     model.addBin(lightCard({meshes::circle(2.2f, 40)}, 2.2f, 2.2f), "ground flash", "radial_electricity.jpg");
     model.addBin(logo(), "logo card", "orvo_logo.png");
