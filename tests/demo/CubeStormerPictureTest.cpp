@@ -225,12 +225,19 @@ TEST_F(CubeStormerPictureTest, FramesAreLitThroughoutWithoutAllocating)
     std::vector<std::pair<int, float>> means;
     int frame = 0;
     for (float beat = 448.0f + kFrameBeats; beat < 560.0f; beat += kFrameBeats, ++frame) {
-        const long before = programHeapAllocations();
-        part->update(beat);
         const bool look = frame % 154 == 0;
-        if (look)
-            draw(beat);
+        long before = programHeapAllocations();
+        part->update(beat);
         allocated += programHeapAllocations() - before;
+        if (look) {
+            // The first drawing of a state lets llvmpipe compile a shader
+            // variant through this binary's counting operator new: count
+            // the second drawing of the frame.
+            draw(beat);
+            before = programHeapAllocations();
+            draw(beat);
+            allocated += programHeapAllocations() - before;
+        }
         if (look)
             means.push_back({static_cast<int>(beat), read(std::to_string(static_cast<int>(beat))).mean()});
     }

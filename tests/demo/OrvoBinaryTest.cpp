@@ -46,8 +46,9 @@ TEST(OrvoBinary, MissingContentIsNamedAndFailsTheRun)
     EXPECT_NE(none.exitCode, 0);
     EXPECT_NE(none.output.find("no content directory"), std::string::npos) << none.output;
 
-    // A content directory without the soundtrack.
-    fs::create_directories(dir / "content");
+    // A content directory without the soundtrack (a source checkout's) is
+    // not taken for the content tree, and the message says what was sought.
+    fs::create_directories(dir / "content" / "shaders");
     Result missing = runCommand("cd " + dir.string() + " && ./orvo --no-setup");
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("content/Orvo_final.mp3"), std::string::npos) << missing.output;
