@@ -4,8 +4,11 @@
 // baseline around a part's update and render, timed per pipeline step, with
 // the CPU time of update and the allocations inside frames.
 
+#include "app/ContentCatalogue.h"
 #include "bench/FrameTiming.h"
 #include "gpu/Device.h"
+#include "noise/Perlin.h"
+#include "renderer/RenderTargets.h"
 #include "loaders/ResourceRegistry.h"
 #include "support/HeapCount.h"
 
@@ -14,6 +17,7 @@
 #include <GL/glew.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace orvo::bench {
@@ -92,6 +96,32 @@ inline void timeFrames(benchmark::State& state, RendererContext& context, Device
     state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
                    (timed ? "" : " (no timer queries)"));
     part.setProfiler(nullptr);
+}
+
+// A scene of the demo on the generated content tree: the renderer's
+// resources at the benchmark's size, the texture and model catalogues, the
+// part built from its scene file, then timeFrames over [beat, wrap).
+template <class Scene>
+void timeScene(benchmark::State& state, const char* name, float beat, float step, float wrap)
+{
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    RendererContext context;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(ORVO_BIN_DIR);
+    std::string error;
+    Perlin::create();
+    bool ready = createRendererResources(width, height) && loadTextureCatalogue(&error) && loadModelCatalogue(&error);
+    Ref<Device> device = makeRef<Device>();
+    Ref<Scene> part = makeRef<Scene>();
+    ready = ready && part->init();
+    std::filesystem::current_path(previous);
+    if (ready)
+        timeFrames(state, context, *device, *part, beat, step, wrap);
+    else
+        state.SkipWithError((std::string(name) + " could not be loaded: " + error).c_str());
+    part.reset();
+    device.reset();
+    destroyRegistries();
 }
 
 } // namespace orvo::bench
