@@ -3,7 +3,7 @@
 // Outro (two trails with their lights, swarms and streams, the spline
 // shapes), on the generated content.
 
-#include "SceneFrames.h"
+#include "bench/SceneFrames.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/outro/Outro.h"
 
