@@ -13,7 +13,8 @@ bool SceneContent::loadScene(const std::string& path, int32_t minItems)
     path_ = path;
     loader_ = makeRef<LWSLoader>();
     if (!loader_->load(path)) {
-        fault(path + ": " + (loader_->error().empty() ? "cannot be read" : loader_->error()));
+        // The loader's reason names the file already.
+        fault(loader_->error().empty() ? path + ": cannot be read" : loader_->error());
         return false;
     }
     const int32_t count = loader_->itemCount();
