@@ -54,6 +54,7 @@ private:
     void restoreBaseline();
     void waitForLoadingTune(corvane::Song& tune);
     void finishCapture();
+    bool checkSoundtrackLength();
 
     CommandLine options_;
     std::unique_ptr<FrameCapture> capture_;
