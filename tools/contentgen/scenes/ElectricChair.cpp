@@ -33,30 +33,32 @@ struct Shot {
     bool cut = false;
 };
 
-// Three shots: round the chair while its strips light and the greetings
-// come (256-288); cut on the crash at 288 to the corridor, moving down it
-// after the worms (288-304); cut on the big jolt at 304 to the corridor's
-// far end, looking back at the chair through the flash (304-336).
+// Three shots, all facing the chair's end of the room, where the head
+// looks at the camera: round the chair while its strips light and the
+// greetings come (256-288); cut on the crash at 288 to low in the corridor,
+// creeping towards the chamber over the worms (288-304); cut on the big
+// jolt at 304 to the corridor's far end, pushing in on the chair through
+// the flash (304-336).
 constexpr double kCorridorCut = 288.0, kFarEndCut = 304.0, kHold = 0.01;
 
 std::vector<Shot> cameraPath()
 {
     const vec3 chair = echair::chairPosition();
     const vec3 seat = chair + vec3(0.0f, 0.9f, 0.0f);
-    const vec3 down(0.0f, 1.0f, -14.0f);
+    const float mouth = echair::kChamberMouth, end = echair::kCorridorEnd;
     return {
-        {256, chair + vec3(0.9f, 1.05f, -2.8f), seat},  // close on the chair as its strips light
-        {260, chair + vec3(-0.7f, 1.25f, -3.1f), seat},
-        {266, chair + vec3(-2.6f, 1.7f, -2.3f), seat}, // round to its left
-        {274, chair + vec3(-2.9f, 2.3f, 2.4f), seat + vec3(0.0f, 0.2f, -1.0f)}, // behind: the cables come in
-        {281, chair + vec3(2.8f, 2.1f, 2.2f), chair + vec3(0.0f, 1.2f, -2.0f)},
-        {kCorridorCut - kHold, chair + vec3(2.4f, 1.5f, -2.2f), seat},
-        {kCorridorCut, {0.0f, 1.5f, -0.8f}, down, true}, // down the corridor
-        {296, {0.25f, 1.45f, -4.6f}, down},
-        {kFarEndCut - kHold, {-0.2f, 1.4f, -8.2f}, down},
-        {kFarEndCut, {0.0f, 1.5f, -13.3f}, seat, true}, // back at the chair through the flash
-        {320, {0.1f, 1.45f, -12.6f}, seat},
-        {336, {0.0f, 1.4f, -11.4f}, seat},
+        {256, chair + vec3(0.9f, 1.05f, 2.8f), seat},  // close on the chair as its strips light
+        {260, chair + vec3(-0.7f, 1.25f, 3.1f), seat},
+        {266, chair + vec3(-2.6f, 1.7f, 2.3f), seat}, // round to its right
+        {274, chair + vec3(-2.9f, 2.3f, -2.4f), seat + vec3(0.0f, 0.2f, 1.0f)}, // behind: the cables come in
+        {281, chair + vec3(2.8f, 2.1f, -2.2f), chair + vec3(0.0f, 1.2f, 2.0f)},
+        {kCorridorCut - kHold, chair + vec3(2.4f, 1.5f, 2.2f), seat},
+        {kCorridorCut, {0.6f, 0.75f, mouth + 8.5f}, seat, true}, // low in the corridor
+        {296, {-0.45f, 0.85f, mouth + 6.0f}, seat},
+        {kFarEndCut - kHold, {0.3f, 0.95f, mouth + 3.6f}, seat},
+        {kFarEndCut, {0.0f, 1.5f, end - 1.7f}, seat, true}, // the far end, through the flash
+        {320, {0.1f, 1.45f, end - 3.0f}, seat},
+        {336, {0.0f, 1.4f, end - 4.4f}, seat},
     };
 }
 
@@ -112,13 +114,14 @@ void addCable(SceneFile& scene, int j)
     const float lane = -1.3f + 2.6f * static_cast<float>(j) / 7.0f;
     const float y = echair::kCorridorHeight - 0.12f - 0.05f * static_cast<float>(j % 2);
     const vec3 cap = echair::capPosition();
+    const float mouth = echair::kChamberMouth;
     const vec3 points[] = {
-        {lane, y, echair::kCorridorEnd + 0.05f},
-        {lane, y, -6.0f},
-        {lane, y, -0.9f},
-        {lane * 0.85f, y + 0.45f, cap.z - 2.2f},
-        {lane * 0.45f, cap.y + 0.9f, cap.z - 1.0f},
-        {lane * 0.08f, cap.y + 0.08f, cap.z - 0.05f},
+        {lane, y, echair::kCorridorEnd - 0.05f},
+        {lane, y, mouth + 6.0f},
+        {lane, y, mouth + 0.9f},
+        {lane * 0.85f, y + 0.45f, cap.z + 2.2f},
+        {lane * 0.45f, cap.y + 0.9f, cap.z + 1.0f},
+        {lane * 0.08f, cap.y + 0.08f, cap.z + 0.05f},
     };
     const double times[] = {0.0, 2.4, 4.6, 5.8, 7.1, 8.0};
     Item& item = scene.object("echair-1.lwo", 3);
@@ -142,7 +145,7 @@ void addWorm(SceneFile& scene, double start, int w)
 {
     Wander rng{0x9E3779B9u * static_cast<uint32_t>(w + 1)};
     const float radius = 0.0625f;
-    vec3 p(rng.next() * 1.0f, radius + 0.005f, -2.0f - 1.6f * static_cast<float>(w));
+    vec3 p(rng.next() * 1.0f, radius + 0.005f, echair::kChamberMouth + 2.0f + 1.6f * static_cast<float>(w));
     vec3 heading = glm::normalize(vec3(rng.next(), 0.0f, rng.next() * 0.5f + (w % 2 == 0 ? 1.0f : -1.0f)));
     Item& item = scene.object("echair-1.lwo", 4);
     for (double b = start; b <= kEnd + 0.01; b += 2.0) {
@@ -152,10 +155,11 @@ void addWorm(SceneFile& scene, double start, int w)
         heading = vec3(heading.x * c - heading.z * s, 0.0f, heading.x * s + heading.z * c);
         vec3 next = p + heading * 0.45f;
         // Turn back from the walls.
-        const float halfWidth = next.z > 0.0f ? echair::kChamberHalfWidth - 0.4f : echair::kCorridorHalfWidth - 0.35f;
+        const float halfWidth =
+            next.z < echair::kChamberMouth ? echair::kChamberHalfWidth - 0.4f : echair::kCorridorHalfWidth - 0.35f;
         if (std::fabs(next.x) > halfWidth)
             heading.x = -heading.x;
-        if (next.z < echair::kCorridorEnd + 0.6f || next.z > echair::kChamberDepth - 0.6f)
+        if (next.z < echair::kChamberBack + 0.6f || next.z > echair::kCorridorEnd - 0.6f)
             heading.z = -heading.z;
         p = p + heading * 0.45f;
         p.x = glm::clamp(p.x, -halfWidth, halfWidth);
