@@ -289,6 +289,24 @@ TEST_F(ElectricChairSceneTest, TheStripsAreDarkBefore256AndLitFrom260)
     EXPECT_GT(after, before + 30.0);
 }
 
+TEST_F(ElectricChairSceneTest, TheChairIsLitFromItsFirstStrips)
+{
+    start();
+    // The middle of the chair's back, between its uprights: no strip runs
+    // there, so what shows is the wood under the first corridor light.
+    const Vector3 back = firstStripsCentre() + Vector3(0.0f, 0.25f, -0.29f);
+    double before = 0.0, after = 0.0;
+    for (const float beat : {255.9f, 256.5f}) {
+        frame(beat);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(project(back, x, y)) << "the chair is out of view at " << beat;
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        (beat < 256.0f ? before : after) = brightness(picture(), px - 4, py - 4, px + 4, py + 4);
+    }
+    EXPECT_LT(before, 15.0);
+    EXPECT_GT(after, 35.0);
+}
+
 TEST_F(ElectricChairSceneTest, TheFlashStripSwellsFrom320ToTheEnd)
 {
     start();
