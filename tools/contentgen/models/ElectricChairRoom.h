@@ -38,8 +38,9 @@ constexpr float kSeatHeight = 0.55f;
 inline glm::vec3 capPosition() { return chairPosition() + glm::vec3(0.0f, 1.66f, -0.12f); }
 
 // The flash planes across the corridor: their z, and their size and
-// centre height.
-constexpr float kFlashPlanes[3] = {kChamberMouth + 2.0f, kChamberMouth + 5.5f, kChamberMouth + 9.0f};
+// centre height. They stand near the chamber, so that the camera can close
+// in on the chair without passing through one.
+constexpr float kFlashPlanes[3] = {kChamberMouth + 0.6f, kChamberMouth + 2.2f, kChamberMouth + 3.8f};
 constexpr float kFlashHalfWidth = 1.2f, kFlashHalfHeight = 0.9f, kFlashCentreHeight = 1.5f;
 
 } // namespace contentgen::echair

@@ -56,9 +56,9 @@ std::vector<Shot> cameraPath()
         {kCorridorCut, {0.6f, 0.75f, mouth + 8.5f}, seat, true}, // low in the corridor
         {296, {-0.45f, 0.85f, mouth + 6.0f}, seat},
         {kFarEndCut - kHold, {0.3f, 0.95f, mouth + 3.6f}, seat},
-        {kFarEndCut, {0.0f, 1.5f, end - 1.7f}, seat, true}, // the far end, through the flash
-        {320, {0.1f, 1.45f, end - 3.0f}, seat},
-        {336, {0.0f, 1.4f, end - 4.4f}, seat},
+        {kFarEndCut, {0.0f, 1.5f, end - 1.7f}, seat, true}, // the far end, closing in through the flash
+        {320, {0.1f, 1.45f, end - 5.3f}, seat},
+        {336, {0.0f, 1.4f, echair::kFlashPlanes[2] + 1.8f}, seat},
     };
 }
 
@@ -139,14 +139,16 @@ struct Wander {
     }
 };
 
-// Worm w crawls the floor from its jolt to the end of the scene, a key
-// every two beats, keeping inside the corridor and the chamber.
+// Worm w comes out from under the chair on its jolt, each in its own
+// direction, and crawls the floor to the end of the scene, a key every two
+// beats, keeping inside the corridor and the chamber.
 void addWorm(SceneFile& scene, double start, int w)
 {
     Wander rng{0x9E3779B9u * static_cast<uint32_t>(w + 1)};
     const float radius = 0.0625f;
-    vec3 p(rng.next() * 1.0f, radius + 0.005f, echair::kChamberMouth + 2.0f + 1.6f * static_cast<float>(w));
-    vec3 heading = glm::normalize(vec3(rng.next(), 0.0f, rng.next() * 0.5f + (w % 2 == 0 ? 1.0f : -1.0f)));
+    const float out = 0.4f + 2.0f * 3.14159265f * static_cast<float>(w) / 7.0f;
+    vec3 heading(std::cos(out), 0.0f, std::sin(out));
+    vec3 p = echair::chairPosition() + heading * 0.7f + vec3(0.0f, radius + 0.005f, 0.0f);
     Item& item = scene.object("echair-1.lwo", 4);
     for (double b = start; b <= kEnd + 0.01; b += 2.0) {
         item.position(b, p, Shape::TCB);
