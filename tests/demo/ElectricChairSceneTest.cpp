@@ -170,23 +170,22 @@ protected:
         return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
     }
 
-    // The vertices of seventh s (0 the first) of a strip bin's indices,
-    // read back from the mesh's buffers.
-    static std::vector<Vector3> stripVertices(int32_t binIndex, uint32_t s)
+    // The vertices of `count` indices of a bin of the chair's mesh from its
+    // index `from` on, read back from the mesh's buffers.
+    static std::vector<Vector3> binVertices(int32_t binIndex, uint32_t from, uint32_t count)
     {
         Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
         const MeshBin& bin = mesh->bin(binIndex);
-        const uint32_t n = bin.count / 7;
         const int indexSize = mesh->indexBuffer()->indexSize();
-        std::vector<uint8_t> raw(static_cast<size_t>(n) * indexSize);
+        std::vector<uint8_t> raw(static_cast<size_t>(count) * indexSize);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer()->name());
-        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + bin.count % 7 + s * n) * indexSize,
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + from) * indexSize,
                            static_cast<GLsizeiptr>(raw.size()), raw.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const int stride = mesh->vertexBuffer()->stride();
         std::vector<Vector3> out;
         glBindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer()->name());
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const uint32_t index = indexSize == 2 ? reinterpret_cast<const uint16_t*>(raw.data())[i]
                                                   : reinterpret_cast<const uint32_t*>(raw.data())[i];
             float p[3];
@@ -195,6 +194,14 @@ protected:
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         return out;
+    }
+    // The vertices of seventh s (0 the first) of a strip bin's indices.
+    static std::vector<Vector3> stripVertices(int32_t binIndex, uint32_t s)
+    {
+        Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
+        const MeshBin& bin = mesh->bin(binIndex);
+        const uint32_t n = bin.count / 7;
+        return binVertices(binIndex, bin.count % 7 + s * n, n);
     }
     static Vector3 centre(const std::vector<Vector3>& points)
     {
@@ -310,15 +317,20 @@ TEST_F(ElectricChairSceneTest, TheChairIsLitFromItsFirstStrips)
 TEST_F(ElectricChairSceneTest, TheFlashStripSwellsFrom320ToTheEnd)
 {
     start();
+    Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
+    const Vector3 flash = centre(binVertices(kFlashStripBin, 0, mesh->bin(kFlashStripBin).count));
     std::vector<double> levels;
     for (float beat : {319.0f, 321.0f, 328.0f, 335.0f}) {
         frame(beat - 0.1f); // a frame before, so that the sparks have a step to compare against
         frame(beat);
-        levels.push_back(brightness(picture()));
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(project(flash, x, y)) << "the flash is out of view at " << beat;
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        levels.push_back(brightness(picture(), px - 16, py - 16, px + 16, py + 16));
     }
     EXPECT_LT(levels[1], levels[2]);
     EXPECT_LT(levels[2], levels[3]);
-    EXPECT_GT(levels[3], levels[0] * 1.2) << "at 335 the flash outshines the corridor before it";
+    EXPECT_GT(levels[3], levels[0] * 1.5) << "at 335 the flash outshines the corridor before it";
 }
 
 TEST_F(ElectricChairSceneTest, AFrameAllocatesNothingAcrossTheScene)
