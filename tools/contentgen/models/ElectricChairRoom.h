@@ -17,6 +17,10 @@
 
 namespace contentgen::echair {
 
+// The corridor lights' z, in the order they come on, and their height.
+constexpr float kCorridorLights[4] = {-13.0f, -9.0f, -5.0f, -1.0f};
+constexpr float kCorridorLightHeight = 2.6f;
+
 // The chamber: x in [-kChamberHalfWidth, kChamberHalfWidth], z in
 // [kChamberBack, kChamberMouth], floor at y = 0.
 constexpr float kChamberHalfWidth = 4.0f;

@@ -12,6 +12,7 @@
 #include "scenes/Builders.h"
 #include "score/Score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,20 +170,31 @@ void addWorm(SceneFile& scene, double start, int w)
 }
 
 // The head floats ahead of the camera, above its line of sight and
-// swinging from one side of the picture to the other from bar to bar: over the chair in the chamber, down the
-// corridor ahead of the camera, then between the camera and the chair. A
-// key on every bar.
+// swinging from one side of the picture to the other from bar to bar. In
+// the chamber it hangs over the chair; in the corridor, where the camera
+// looks towards the chamber, it floats just beyond the next corridor light
+// ahead, so that the light falls on its face. On the cut to the far end,
+// where the camera jumps back, it keeps its place ahead of the shot that
+// ends, and flies back up the corridor after it. A key on every bar.
 void addHeadPath(SceneFile& scene, const std::vector<Shot>& camera, const std::vector<double>& bars)
 {
     Item& item = scene.object("head-1.lwo", 1);
     for (size_t i = 0; i < bars.size(); ++i) {
-        const Shot shot = shotAt(camera, bars[i]);
+        const Shot shot = shotAt(camera, bars[i] == kFarEndCut ? kFarEndCut - 2.0 * kHold : bars[i]);
         const vec3 view = glm::normalize(shot.target - shot.eye);
         const vec3 side = glm::normalize(vec3(-view.z, 0.0f, view.x));
         const float a = static_cast<float>(i) * 1.3f;
-        const float ahead = bars[i] < kCorridorCut ? 3.2f : 4.0f;
-        const float across = (i % 2 == 0 ? 1.0f : -1.0f) * (0.8f + 0.2f * std::sin(a));
-        const vec3 p = shot.eye + view * ahead + side * across + vec3(0.0f, 0.7f + 0.12f * std::sin(a * 0.7f), 0.0f);
+        const float swing = (i % 2 == 0 ? 1.0f : -1.0f) * (0.8f + 0.2f * std::sin(a));
+        const float bob = 0.12f * std::sin(a * 0.7f);
+        vec3 p = shot.eye + view * 3.2f + side * swing + vec3(0.0f, 0.7f + bob, 0.0f);
+        if (bars[i] >= kCorridorCut) {
+            // The corridor's own lights, not the chamber's over the chair.
+            float light = echair::kCorridorLights[1];
+            for (int k = 1; k < 4; ++k)
+                if (echair::kCorridorLights[k] < shot.eye.z - 1.5f)
+                    light = echair::kCorridorLights[k];
+            p = vec3(0.75f * swing, std::max(shot.eye.y + 0.5f, 1.3f) + bob, light - 1.0f);
+        }
         item.position(bars[i], p, Shape::TCB);
     }
 }
