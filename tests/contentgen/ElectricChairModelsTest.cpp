@@ -60,8 +60,8 @@ TEST(ElectricChairModels, TheHeadIsAClosedShellWoundOutwards)
 
 TEST(ElectricChairModels, TheChairStandsInTheReachOfTheFirstCorridorLight)
 {
-    // The demo's first corridor light: at (0, 2.6, -13), radius 3.5.
-    const glm::vec3 light(0.0f, 2.6f, -13.0f);
+    // The demo's first corridor light, radius 3.5.
+    const glm::vec3 light(0.0f, echair::kCorridorLightHeight, echair::kCorridorLights[0]);
     const float radius = 3.5f;
     const meshes::Model model = models::electricChairModel();
     const meshes::Mesh& chair = model.bin(0);

@@ -10,6 +10,7 @@
 #include "scene/Camera.h"
 #include "scenes/electricchair/ElectricChair.h"
 #include "scenes/electricchair/ElectricChairGreet.h"
+#include "scenes/electricchair/ElectricChairHead.h"
 #include "scenes/electricchair/ElectricChairNodes.h"
 #include "support/GLTestContext.h"
 #include "support/HeapCount.h"
@@ -258,6 +259,59 @@ TEST_F(ElectricChairSceneTest, GreetingsShowOneAfterAnotherAndAreAbsentOutsideTh
             EXPECT_EQ(models[k]->visible(), expected) << "greeting " << k << " at beat " << beat;
         }
     }
+}
+
+// The head drawable of the built tree.
+const ElectricChairHead* head(const Scene& scene)
+{
+    for (Node* n = scene.root().get(); n; n = n->nextSibling().get())
+        if (auto* h = dynamic_cast<const ElectricChairHead*>(n))
+            return h;
+    return nullptr;
+}
+
+TEST_F(ElectricChairSceneTest, TheHeadIsWholeAtRestAndComesApartOnTheBigJolt)
+{
+    start();
+    const ElectricChairHead* h = head(*part->scene());
+    ASSERT_NE(h, nullptr);
+    Ref<Texture2D> normalDepth = ResourceRegistry::instance(Registry::Textures).findAs<Texture2D>("normal_depth");
+    ASSERT_TRUE(normalDepth);
+    const int w = normalDepth->width(), hgt = normalDepth->height();
+    std::vector<float> gbuffer(static_cast<size_t>(w * hgt * 4));
+    // Share of the G-buffer's pixels within 0.2 units of the head's centre
+    // that do not lie on the head: the background or nothing seen through
+    // it. A beat 0.35 after a point of the path puts the middle of the head
+    // (whose back trails its front) on that point.
+    auto seenThrough = [&](int point) {
+        const float beat = h->spline()[point * 4 + 3] + 0.35f;
+        frame(beat);
+        const Vector3 centre(h->spline()[point * 4], h->spline()[point * 4 + 1], h->spline()[point * 4 + 2]);
+        float x = 0.0f, y = 0.0f;
+        EXPECT_TRUE(project(centre, x, y)) << "the head is out of view at " << beat;
+        auto* camera = dynamic_cast<Camera*>(part->scene()->root()->nextSibling().get());
+        const Matrix4& v = camera->view();
+        const float depth = -(v(2, 0) * centre.x + v(2, 1) * centre.y + v(2, 2) * centre.z + v(2, 3));
+        const float radius = 0.2f * (0.5f * static_cast<float>(hgt)) / std::tan(0.5f * 55.0f * 3.14159265f / 180.0f) / depth;
+        glBindTexture(GL_TEXTURE_2D, normalDepth->name());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, gbuffer.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        int inside = 0, through = 0;
+        for (int py = static_cast<int>(y - radius); py <= static_cast<int>(y + radius); ++py)
+            for (int px = static_cast<int>(x - radius); px <= static_cast<int>(x + radius); ++px) {
+                if (px < 0 || py < 0 || px >= w || py >= hgt || std::hypot(px - x, py - y) > radius)
+                    continue;
+                const float* nd = &gbuffer[static_cast<size_t>((py * w + px) * 4)];
+                ++inside;
+                if (std::fabs(nd[3] - depth) > 0.8f || nd[0] * nd[0] + nd[1] * nd[1] + nd[2] * nd[2] < 0.25f)
+                    ++through;
+            }
+        EXPECT_GT(inside, 4) << "beat " << beat;
+        return inside ? static_cast<double>(through) / inside : 1.0;
+    };
+    EXPECT_LT(seenThrough(1), 0.02) << "at rest by the chair";
+    EXPECT_LT(seenThrough(15), 0.02) << "at rest in the corridor";
+    EXPECT_GT(seenThrough(12), 0.2) << "the big jolt at 304";
 }
 
 TEST_F(ElectricChairSceneTest, StripBinsLightWholeTrianglesFromTheChairOutwards)
