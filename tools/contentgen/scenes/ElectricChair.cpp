@@ -34,12 +34,12 @@ struct Shot {
     bool cut = false;
 };
 
-// Three shots, all facing the chair's end of the room, where the head
-// looks at the camera: round the chair while its strips light and the
-// greetings come (256-288); cut on the crash at 288 to low in the corridor,
-// creeping towards the chamber over the worms (288-304); cut on the big
-// jolt at 304 to the corridor's far end, pushing in on the chair through
-// the flash (304-336).
+// Three shots: round the chair while its strips light and the greetings
+// come (256-288), from its front, where the head looks at the camera, to
+// behind it, where the cables come in; cut on the crash at 288 to low in
+// the corridor, creeping towards the chamber over the worms (288-304); cut
+// on the big jolt at 304 to the corridor's far end, pushing in on the chair
+// through the flash (304-336).
 constexpr double kCorridorCut = 288.0, kFarEndCut = 304.0, kHold = 0.01;
 
 std::vector<Shot> cameraPath()
