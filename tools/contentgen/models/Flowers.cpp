@@ -15,6 +15,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -77,7 +78,7 @@ Mesh inflated(Mesh mesh, float distance)
 Mesh petal()
 {
     auto at = [](float s, float a) {
-        const float halfWidth = 0.004f + 0.14f * std::pow(std::sin(kPi * std::pow(s, 0.8f)), 0.8f);
+        const float halfWidth = 0.004f + 0.14f * std::pow(std::max(0.0f, std::sin(kPi * std::pow(s, 0.8f))), 0.8f);
         const float w = (2.0f * a - 1.0f) * halfWidth;
         const float y = 0.77f + 0.06f * std::sin(kPi * s) - 0.05f * s - 0.9f * w * w;
         return vec3(w, y, 0.42f + 0.56f * s);
@@ -129,7 +130,7 @@ Mesh stem()
 Mesh leaf(float height, float heading, float length)
 {
     auto at = [length](float s, float a) {
-        const float halfWidth = 0.003f + 0.06f * std::pow(std::sin(kPi * s), 0.8f);
+        const float halfWidth = 0.003f + 0.06f * std::pow(std::max(0.0f, std::sin(kPi * s)), 0.8f);
         const float w = (2.0f * a - 1.0f) * halfWidth;
         const float z = 0.015f + length * s;
         const float y = 0.12f * std::sin(kPi * 0.8f * s) - 0.09f * s * s + 0.5f * w * w;

@@ -47,8 +47,9 @@ vec3 flowerHead(int d)
 // flower, where the worms come out. It stands about a unit from what it
 // looks at (the depth of field is sharp at one unit), between two petals
 // (so that none reaches for the lens), on the side `approach` names
-// (radians from +z round to +x), turning `orbit` radians meanwhile. The
-// last phrase pulls back from the cluster of the last flowers instead.
+// (radians from +z round to +x), turning half of `orbit` radians round it
+// while the bells ring. The last phrase pulls back from the cluster of the
+// last flowers instead.
 //
 // Each phrase frames its flower its own way: the eye's height over the
 // flower's base and distance from its stem, and how far the target lies
@@ -63,12 +64,12 @@ struct Phrase {
 constexpr Phrase kPhrases[] = {
     {384, 1, 0.3f, 0.3f, 0.5f, 1.0f, 0.0f},       // flowers 1 and 2 flash first
     {392, 0, -0.5f, -0.3f, 0.42f, 0.95f, 0.25f},  // flower 0, 392-412
-    {400, 3, 0.8f, 0.25f, 0.6f, 1.05f, -0.25f},   // 3, 400-417
-    {408, 4, -0.6f, -0.3f, 0.45f, 1.0f, 0.2f},    // 4, 408-425
-    {416, 5, 0.4f, 0.3f, 0.56f, 0.92f, -0.2f},    // 5, 414-433
+    {400, 3, -1.4f, 0.25f, 0.6f, 1.05f, -0.25f},  // 3, 400-417
+    {408, 4, -2.0f, -0.3f, 0.45f, 1.0f, 0.2f},    // 4, 408-425
+    {416, 5, 0.4f, 0.3f, 0.56f, 0.97f, -0.2f},    // 5, 414-433
     {424, 6, -0.3f, -0.25f, 0.4f, 1.05f, 0.3f},   // 6, 420-441
-    {432, 7, 0.6f, 0.3f, 0.62f, 1.0f, -0.3f},     // 7, 428-445
-    {440, 9, 0.2f, -0.3f, 0.5f, 1.0f, 0.0f},      // 9-12, 436-445
+    {432, 7, -1.3f, 0.3f, 0.52f, 1.05f, -0.3f},   // 7, 428-445
+    {440, 9, -1.2f, -0.3f, 0.5f, 1.0f, 0.0f},     // 9-12, 436-445, the others behind it
 };
 constexpr double kPhraseBeats = 8.0, kBells = 4.5, kHold = 0.01;
 
@@ -107,8 +108,10 @@ Shot groundShot(double beat, int d, float angle)
     return {beat, base + out * 1.35f + vec3(0.0f, 0.62f, 0.0f), base + out * 0.5f + vec3(0.0f, 0.05f, 0.0f)};
 }
 
-// Three keys a phrase (the cut, the end of the bells, the end of the
-// crane), a held key where the next one cuts in.
+// Keys a phrase: the cut, the end of the bells, the end of the crane;
+// the cut and the crane's end each held by a second key a hair away, so
+// that the spline's tangents there come from the phrase's own keys and the
+// move does not swing towards the shot cut in before or after it.
 std::vector<Shot> cameraPath()
 {
     std::vector<Shot> path;
@@ -116,10 +119,12 @@ std::vector<Shot> cameraPath()
         const float angle = gapNear(p.flower, p.approach);
         const double end = p.start + kPhraseBeats;
         path.push_back(headShot(p.start, p, angle));
-        const Shot bells = headShot(p.start + kBells, p, angle + 0.6f * p.orbit);
+        path.push_back(headShot(p.start + kHold, p, angle));
+        const Shot bells = headShot(p.start + kBells, p, angle + 0.5f * p.orbit);
         path.push_back(bells);
         if (end < kEnd) {
-            path.push_back(groundShot(end - kHold, p.flower, angle + p.orbit));
+            path.push_back(groundShot(end - 2.0 * kHold, p.flower, angle + 0.5f * p.orbit));
+            path.push_back(groundShot(end - kHold, p.flower, angle + 0.5f * p.orbit));
         } else {
             // Straight back and a little up, the cluster going soft.
             const vec3 back = glm::normalize(bells.eye - bells.target);
@@ -146,7 +151,7 @@ Shot groundShotOfPhrase(double beat)
     for (const Phrase& p : kPhrases)
         if (p.start <= beat)
             at = &p;
-    const float angle = gapNear(at->flower, at->approach) + at->orbit;
+    const float angle = gapNear(at->flower, at->approach) + 0.5f * at->orbit;
     return groundShot(beat, at->flower, angle);
 }
 
