@@ -42,9 +42,9 @@ vec3 flowerHead(int d)
 // The camera: one flower for every eight-beat phrase, cut to on the
 // phrase's first beat. While the phrase's bells ring (its first 4.5 beats,
 // when the petals flash) it looks up at the flower's head from just under
-// its petals, whose lamps light them from below; over the quiet rest of
-// the phrase it cranes forward and down to the ground in front of the
-// flower, where the worms come out. It stands about a unit from what it
+// its petals, whose lamps light them from below; then it cranes forward
+// and down to the ground in front of the flower, where the worms come out,
+// and pushes slowly in on them over the quiet rest of the phrase. It stands about a unit from what it
 // looks at (the depth of field is sharp at one unit), between two petals
 // (so that none reaches for the lens), on the side `approach` names
 // (radians from +z round to +x), turning half of `orbit` radians round it
@@ -71,7 +71,7 @@ constexpr Phrase kPhrases[] = {
     {432, 7, -1.3f, 0.3f, 0.52f, 1.05f, -0.3f},   // 7, 428-445
     {440, 9, -1.2f, -0.3f, 0.5f, 1.0f, 0.0f},     // 9-12, 436-445, the others behind it
 };
-constexpr double kPhraseBeats = 8.0, kBells = 4.5, kHold = 0.01;
+constexpr double kPhraseBeats = 8.0, kBells = 4.5, kCraned = 6.5, kHold = 0.01;
 
 struct Shot {
     double beat;
@@ -101,15 +101,19 @@ Shot headShot(double beat, const Phrase& p, float angle)
             flowerHead(p.flower) + vec3(0.0f, 0.1f, 0.0f) + side * p.aside};
 }
 
-Shot groundShot(double beat, int d, float angle)
+// Looking down at the ground in front of flower d; `push` brings the eye
+// that much closer.
+Shot groundShot(double beat, int d, float angle, float push = 0.0f)
 {
     const vec3 base = flowerBase(d);
     const vec3 out(std::sin(angle), 0.0f, std::cos(angle));
-    return {beat, base + out * 1.35f + vec3(0.0f, 0.62f, 0.0f), base + out * 0.5f + vec3(0.0f, 0.05f, 0.0f)};
+    return {beat, base + out * (1.35f - push) + vec3(0.0f, 0.62f - 0.5f * push, 0.0f),
+            base + out * 0.5f + vec3(0.0f, 0.05f, 0.0f)};
 }
 
-// Keys a phrase: the cut, the end of the bells, the end of the crane;
-// the cut and the crane's end each held by a second key a hair away, so
+// Keys a phrase: the cut, the end of the bells, the end of the crane (at
+// kCraned), a slow push in to the phrase's end; the cut and the end each
+// held by a second key a hair away, so
 // that the spline's tangents there come from the phrase's own keys and the
 // move does not swing towards the shot cut in before or after it.
 std::vector<Shot> cameraPath()
@@ -123,8 +127,10 @@ std::vector<Shot> cameraPath()
         const Shot bells = headShot(p.start + kBells, p, angle + 0.5f * p.orbit);
         path.push_back(bells);
         if (end < kEnd) {
-            path.push_back(groundShot(end - 2.0 * kHold, p.flower, angle + 0.5f * p.orbit));
-            path.push_back(groundShot(end - kHold, p.flower, angle + 0.5f * p.orbit));
+            const float low = angle + 0.5f * p.orbit;
+            path.push_back(groundShot(p.start + kCraned, p.flower, low));
+            path.push_back(groundShot(end - 2.0 * kHold, p.flower, low, 0.12f));
+            path.push_back(groundShot(end - kHold, p.flower, low, 0.12f));
         } else {
             // Straight back and a little up, the cluster going soft.
             const vec3 back = glm::normalize(bells.eye - bells.target);
