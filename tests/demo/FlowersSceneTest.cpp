@@ -248,13 +248,14 @@ TEST_F(FlowersSceneTest, APetalIsBrightAtItsFlashAndDarkABeatAndAHalfLater)
 {
     start();
     const std::vector<FlashRecord>& records = part->flashes().records();
-    // (record, part): flower 1's bin 2 at 384, flower 0's bin 4 at 396.5,
-    // flower 6's bin 3 at 428.5.
+    // (record, part): flower 1's bin 2 at 384, flower 0's bin 2 at 393.5,
+    // flower 6's bin 6 at 424; a beat and a half later the next petal of
+    // the same flower flashes, while the camera still looks at it.
     const struct {
         size_t record;
         int part;
         float beat;
-    } cases[] = {{2, 0, 384.01f}, {0, 2, 396.5f}, {12, 1, 428.5f}};
+    } cases[] = {{2, 0, 384.01f}, {0, 0, 393.5f}, {12, 4, 424.01f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "beat " << c.beat);
         const FlashRecord& flower = records[c.record];
