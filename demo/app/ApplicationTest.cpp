@@ -12,6 +12,7 @@
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/electricchair/ElectricChair.h"
+#include "scenes/flowers/Flowers.h"
 #include "scenes/maskiner/Maskiner.h"
 #include "scenes/outro/Outro.h"
 #include "sound/Audio.h"
@@ -289,6 +290,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new CylinderWorld()), 128.0f, 192.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new flowers::Flowers()), 384.0f, 448.0f);
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
