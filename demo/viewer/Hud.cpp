@@ -26,23 +26,35 @@ void Hud::release()
 
 void Hud::format(char* out, size_t size, float beat, const char* scene, double fps, bool paused)
 {
-    std::snprintf(out, size, "beat %.2f  %s  %.1f fps%s", static_cast<double>(beat), scene, fps,
+    char rate[24] = "--";
+    if (fps > 0.0)
+        std::snprintf(rate, sizeof rate, "%.1f", fps);
+    std::snprintf(out, size, "beat %.2f  %s  %s fps%s", static_cast<double>(beat), scene, rate,
                   paused ? "  paused" : "");
 }
 
 void Hud::countFrame()
 {
-    // The rate over the last half second or so.
+    // The rate over the last half second or so; until the first half second
+    // is over, the rate of the latest frame.
     auto now = std::chrono::steady_clock::now();
-    if (framesInWindow_ == 0 && windowStart_ == std::chrono::steady_clock::time_point{})
+    if (windowStart_ == std::chrono::steady_clock::time_point{}) {
         windowStart_ = now;
+        lastFrame_ = now;
+        return;
+    }
     ++framesInWindow_;
     double seconds = std::chrono::duration<double>(now - windowStart_).count();
     if (seconds >= 0.5) {
         fps_ = framesInWindow_ / seconds;
         framesInWindow_ = 0;
         windowStart_ = now;
+        measured_ = true;
+    } else if (!measured_) {
+        double frame = std::chrono::duration<double>(now - lastFrame_).count();
+        fps_ = frame > 0.0 ? 1.0 / frame : 0.0;
     }
+    lastFrame_ = now;
 }
 
 void Hud::draw(Device& device, int width, int height, float beat, const SceneIndex& scenes, bool paused)

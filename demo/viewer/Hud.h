@@ -25,7 +25,8 @@ public:
     // back buffer (width × height) through the device.
     void draw(corvane::Device& device, int width, int height, float beat, const SceneIndex& scenes, bool paused);
 
-    // The panel's text, "beat 123.45  CubeWorld  59.8 fps".
+    // The panel's text, "beat 123.45  CubeWorld  59.8 fps" ("-- fps" while
+    // the rate is not known).
     static void format(char* out, size_t size, float beat, const char* scene, double fps, bool paused);
 
     double framesPerSecond() const { return fps_; }
@@ -36,8 +37,10 @@ private:
     HudFont font_;
     corvane::Ref<corvane::SamplerSet> noSamplers_; // unbinds what the scenes left on their units
     std::chrono::steady_clock::time_point windowStart_{};
+    std::chrono::steady_clock::time_point lastFrame_{};
     int framesInWindow_ = 0;
-    double fps_ = 0.0;
+    double fps_ = 0.0; // 0: not known yet
+    bool measured_ = false;
 };
 
 } // namespace orvo

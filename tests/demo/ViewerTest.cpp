@@ -209,7 +209,7 @@ TEST(Hud, TextShowsBeatSceneRateAndPause)
     Hud::format(text, sizeof text, 193.456f, "Maskiner", 59.84, false);
     EXPECT_STREQ(text, "beat 193.46  Maskiner  59.8 fps");
     Hud::format(text, sizeof text, 0.0f, "-", 0.0, true);
-    EXPECT_STREQ(text, "beat 0.00  -  0.0 fps  paused");
+    EXPECT_STREQ(text, "beat 0.00  -  -- fps  paused");
 }
 
 TEST(RenderProgress, OneLinePerTenthOffATerminalAndABarOnOne)
