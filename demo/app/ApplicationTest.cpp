@@ -252,6 +252,7 @@ void ApplicationTest::unload()
         ResourceRegistry::destroyInstance(r);
     Perlin::destroy();
     hud_.reset();
+    freezeFrame_.release();
     device.reset();
     if (capture_)
         finishCapture();
@@ -290,11 +291,21 @@ void ApplicationTest::frame()
     audio::update(200);
     device->resetState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    bool active = Timeline::instance().render(device, beat);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window(), &w, &h);
+    const bool paused = playback_ && playback_->paused();
+    bool active = true;
+    if (paused && freezeFrame_.holds(beat, w, h)) {
+        freezeFrame_.draw(*device);
+    } else {
+        active = Timeline::instance().render(device, beat);
+        if (paused && active)
+            freezeFrame_.capture(beat, w, h);
+        else
+            freezeFrame_.clear();
+    }
     if (hud_ && active)
-        hud_->draw(*device, w, h, beat, *scenes_, playback_ && playback_->paused());
+        hud_->draw(*device, w, h, beat, *scenes_, paused);
     restoreBaseline();
 
     if (capture_) {

@@ -8,6 +8,7 @@
 #include "gpu/Device.h"
 #include "sound/Song.h"
 #include "sound/SoundDevice.h"
+#include "viewer/FreezeFrame.h"
 #include "viewer/Hud.h"
 #include "viewer/PlaybackControl.h"
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<PlaybackControl> playback_;
     std::unique_ptr<SceneIndex> scenes_;
     std::unique_ptr<Hud> hud_;
+    FreezeFrame freezeFrame_;
     LoadTimer loadTimer_;
 };
 

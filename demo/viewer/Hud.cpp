@@ -1,6 +1,7 @@
 #include "viewer/Hud.h"
 
 #include "core/Matrix4.h"
+#include "viewer/ScreenDrawing.h"
 
 #include <GL/glew.h>
 
@@ -67,22 +68,9 @@ void Hud::draw(Device& device, int width, int height, float beat, const SceneInd
     format(text, sizeof text, beat, scene ? scene->name.c_str() : "-", fps_, paused);
 
     // Pixel coordinates, y down, over the whole back buffer.
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, width, height);
-    device.useProgram(Ref<Program>());
-    device.bindSamplerSet(noSamplers_);
-    device.setTextureMatrix(0, Matrix4::identity());
-    device.applyDepthStencilState([] {
-        DepthStencilState s;
-        s.depthTest = false;
-        s.depthWrite = false;
-        return s;
-    }());
-    RasterState raster = device.rasterState();
-    raster.cullEnabled = false;
-    raster.scissorTest = false;
-    device.applyRasterState(raster);
+    ScreenDrawing screen(device, noSamplers_, width, height,
+                         Matrix4::orthographic(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f,
+                                               -1.0f, 1.0f));
     BlendState over;
     over.enabled = true;
     over.srcColor = BlendFactor::SrcAlpha;
@@ -90,9 +78,6 @@ void Hud::draw(Device& device, int width, int height, float beat, const SceneInd
     over.srcAlpha = BlendFactor::Zero;
     over.dstAlpha = BlendFactor::One;
     device.applyBlendState(over);
-    device.setProjectionMatrix(Matrix4::orthographic(0.0f, static_cast<float>(width), static_cast<float>(height),
-                                                     0.0f, -1.0f, 1.0f));
-    device.setModelViewMatrix(Matrix4::identity());
 
     const float margin = std::max(4.0f, font_.lineHeight() * 0.4f);
     const float pad = font_.lineHeight() * 0.3f;
@@ -129,8 +114,6 @@ void Hud::draw(Device& device, int width, int height, float beat, const SceneInd
     }
     glEnd();
     device.unbindTexture(0, GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 } // namespace orvo

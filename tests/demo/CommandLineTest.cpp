@@ -105,5 +105,12 @@ TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "exe").string()), (base / "exe").string());
     EXPECT_EQ(findContentRoot((base / "source").string(), (base / "exe").string()), (base / "exe").string());
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "empty").string()), "");
+    // Installed: PREFIX/bin/orvo and PREFIX/share/orvo/content.
+    fs::create_directories(base / "prefix" / "bin");
+    fs::create_directories(base / "prefix" / "share" / "orvo" / "content");
+    std::ofstream(base / "prefix" / "share" / "orvo" / kContentMarker) << "mp3";
+    EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "prefix" / "bin").string()),
+              (base / "prefix" / "share" / "orvo").string());
+    EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "prefix" / "bin").string()), (base / "cwd").string());
     fs::remove_all(base);
 }

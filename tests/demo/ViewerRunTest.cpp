@@ -40,10 +40,14 @@ public:
     BlueScene() : FillPart(0, 0, 1) {}
 };
 
-// The beat of every frame, and key events sent at given frames.
+// Key events sent at given frames of the loop; the beat of every frame the
+// loop ran and of every frame the timeline drew.
 struct Script {
-    std::vector<float> beats;
     std::multimap<int, SDL_Event> events;
+    std::vector<float> frameBeats;
+    std::vector<size_t> drawnBy; // beats.size() after each frame of the loop
+    std::vector<float> beats;
+    unsigned char pixelAt50[3] = {};  // the middle of the picture at frame 50
 } g_script;
 
 class BeatLog : public Part {
@@ -51,17 +55,7 @@ public:
     bool init() override { return true; }
     void release() override {}
     void update(float beat) override { beat_ = beat; }
-    void render(Ref<corvane::Device>&, float) override
-    {
-        int frame = static_cast<int>(g_script.beats.size());
-        auto range = g_script.events.equal_range(frame);
-        for (auto it = range.first; it != range.second; ++it)
-            SDL_PushEvent(&it->second);
-        g_script.beats.push_back(beat_);
-        // Frames of a few milliseconds at least, so that a stretch of
-        // frames is a stretch of time whatever the renderer's speed.
-        SDL_Delay(3);
-    }
+    void render(Ref<corvane::Device>&, float) override { g_script.beats.push_back(beat_); }
 
 private:
     float beat_ = 0.0f;
@@ -70,6 +64,23 @@ private:
 class ViewerApplication : public ApplicationTest {
 public:
     ViewerApplication(CommandLine options, float end) : ApplicationTest(std::move(options)), end_(end) {}
+
+    void frame() override
+    {
+        auto range = g_script.events.equal_range(static_cast<int>(g_script.frameBeats.size()));
+        for (auto it = range.first; it != range.second; ++it)
+            SDL_PushEvent(&it->second);
+        ApplicationTest::frame();
+        if (g_script.frameBeats.size() == 50) {
+            glReadBuffer(GL_BACK);
+            glReadPixels(32, 24, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, g_script.pixelAt50);
+        }
+        g_script.frameBeats.push_back(soundtrack ? soundtrack->beat : -1.0f);
+        g_script.drawnBy.push_back(g_script.beats.size());
+        // Frames of a few milliseconds at least, so that a stretch of
+        // frames is a stretch of time whatever the renderer's speed.
+        SDL_Delay(3);
+    }
 
 protected:
     bool loadContent() override { return true; }
@@ -228,7 +239,7 @@ TEST_F(ViewerRunTest, KeysPauseAndSeekWhilePlaying)
         {180, key(SDL_KEYUP, SDLK_ESCAPE)},
     };
     EXPECT_EQ(run(o, 28.0f), 0);
-    const std::vector<float>& b = g_script.beats;
+    const std::vector<float>& b = g_script.frameBeats;
     ASSERT_GT(b.size(), 180u);
 
     // Events wait their turn in the queue: each takes effect within a few
@@ -239,9 +250,21 @@ TEST_F(ViewerRunTest, KeysPauseAndSeekWhilePlaying)
             paused = i;
     ASSERT_GE(paused, 0) << "the beat never stood still after Space";
     const float held = b[paused];
+    // The paused picture is drawn once and then held: the timeline's parts
+    // (whose effects may step on every frame) are not run again for it.
+    auto drawnWhilePaused = [&](float beat) {
+        return std::count(g_script.beats.begin(), g_script.beats.begin() + g_script.drawnBy[99], beat);
+    };
+    EXPECT_LE(drawnWhilePaused(held), 2);
+    // What is held is the picture itself: the red scene of the first beats.
+    EXPECT_LT(held, 2.0f);
+    EXPECT_EQ(g_script.pixelAt50[0], 255);
+    EXPECT_EQ(g_script.pixelAt50[1], 0);
+    EXPECT_EQ(g_script.pixelAt50[2], 0);
     // Seeking while paused moves the picture 4 beats on, still paused.
     for (int i = 90; i < 100; ++i)
         EXPECT_NEAR(b[i], held + 4.0f, 1e-3) << "frame " << i;
+    EXPECT_LE(drawnWhilePaused(b[90]), 2);
     // Resumed: the beat moves on from where it stood, without a jump.
     EXPECT_GT(b[139], b[99]);
     for (int i = 100; i < 140; ++i)
