@@ -74,8 +74,8 @@ int writeArcReport(const std::string& tsvPath)
     std::printf("%-18s %9s %14s\n", "range", "beats", "median LUFS");
     for (const ArcRange& a : arc)
         std::printf("%-18s %4.0f-%4.0f %14.2f\n", a.name.c_str(), a.from, a.to, a.medianLufs);
-    std::printf("integrated %.2f LUFS; limiter deepest %.2f dB at beat %.2f\n", r.master.outputLufs,
-                r.master.limitedDb, r.master.limitedAt / kFramesPerBeat);
+    std::printf("integrated %.2f LUFS after %+.2f dB of gain; limiter deepest %.2f dB at beat %.2f\n",
+                r.master.outputLufs, r.master.gainDb, r.master.limitedDb, r.master.limitedAt / kFramesPerBeat);
     if (!written) {
         std::fprintf(stderr, "contentgen: loudness: cannot write %s\n", tsvPath.c_str());
         return 1;

@@ -44,8 +44,8 @@ synth::StereoTrack renderScore(const Score& score, const score::Dynamics* dynami
 {
     synth::Mixer::Settings settings;
     settings.delaySamples = kSamplesPerBeat * 3 / 4; // dotted eighth
-    settings.drumKnee = 0.3f;
-    settings.drumCeiling = 0.5f;
+    settings.drumKnee = 0.25f;
+    settings.drumCeiling = 0.42f;
     settings.hallDecay = score.automation(Lane::HallDecay, 0.0);
     settings.delayFeedback = score.automation(Lane::DelayFeedback, 0.0);
     synth::Mixer mixer(settings);
@@ -160,10 +160,10 @@ Rendered make(const Score& score, const score::Dynamics* dynamics, int loops, do
     // Synthesis is most of the work; mastering and encoding share the rest.
     synth::StereoTrack track = renderScore(score, dynamics, loops, [&](double f) { report(f, 0.0, 0.8); });
     result.synthSeconds = synthWatch.seconds();
-    // The ceiling leaves room for the peaks that MP3 encoding adds (up to
-    // one and a half decibels on the saturated drums), so that the decoded
-    // file stays below -1 dBTP.
-    result.master = synth::masterTrack(track, targetLufs, -2.9, kSamplesPerBeat / 4);
+    // The ceiling leaves room for the peaks that MP3 encoding adds (about a
+    // decibel, more on saturated drums), so that the decoded file stays
+    // below -1 dBTP.
+    result.master = synth::masterTrack(track, targetLufs, -2.6, kSamplesPerBeat / 4);
     report(1.0, 0.0, 0.85);
     result.levels = sectionLevels(score, track);
     std::vector<int16_t> pcm = synth::toPcm16(track);

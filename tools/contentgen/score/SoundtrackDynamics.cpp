@@ -17,6 +17,9 @@ Dynamics buildSoundtrackDynamics()
     // that follow; it grows with the flower's layer at 64.
     d.mix(32, 128, -1.5f);
     d.mix(32, 64, -1.0f);
+    // The build and stutter into 128 rise into the Cylinder world's
+    // downbeat without outshouting the peak still to come.
+    d.mix(116, 128, -3.0f, 4.0);
     // Cylinder world and Maskiner: the full groove, a step below the peak.
     d.mix(128, 192, -1.0f);
     d.mix(192, 256, -1.5f);
@@ -29,15 +32,15 @@ Dynamics buildSoundtrackDynamics()
     // Cube stormer: the peak. Everything a little louder, and the sustained
     // layers (choir, pad, lead, arpeggio) more so: they fill the stretch
     // without adding the peaks that drums add.
-    d.mix(448, 560, 0.5f);
-    d.part(Part::Choir, 448, 560, 6.0f);
-    d.part(Part::Pad, 448, 560, 2.5f);
-    d.part(Part::Lead, 448, 560, 1.0f);
-    d.part(Part::Arp, 448, 560, 2.0f);
+    d.mix(448, 560, 0.0f);
+    d.part(Part::Choir, 448, 560, 8.0f);
+    d.part(Part::Pad, 448, 560, 4.0f);
+    d.part(Part::Lead, 448, 560, 1.5f);
+    d.part(Part::Arp, 448, 560, 3.0f);
     // The kick steps back while the layers around it rise (its low thump
     // carries little of the loudness but most of the peaks), and the clacks
     // of the cube's turns sit behind the groove instead of on top of it.
-    d.part(Part::Kick, 448, 560, -3.5f);
+    d.part(Part::Kick, 448, 560, -4.5f);
     d.part(Part::Metal, 448, 560, -5.0f);
     d.part(Part::Crash, 448, 560, -4.0f);
     d.part(Part::Impact, 448, 560, -2.0f);
@@ -49,11 +52,13 @@ Dynamics buildSoundtrackDynamics()
     // hammers of the machines ring on their own.
     d.part(Part::Impact, 0, 640, -3.0f);
     d.part(Part::Crash, 0, 640, -2.0f);
-    d.part(Part::Crash, 188, 194, -3.0f); // the fill and the impact into Maskiner
+    d.part(Part::Crash, 188, 194, -5.0f); // the fill and the impact into Maskiner
+    d.part(Part::Impact, 188, 194, -3.0f);
     d.part(Part::Tom, 0, 640, -3.0f);
     // The risers peak on the downbeats they lead into.
     d.part(Part::Riser, 0, 640, -4.0f);
-    d.part(Part::Metal, 192, 256, -4.0f);
+    d.part(Part::Metal, 192, 256, -5.0f);
+    d.part(Part::Bass, 192, 252, -2.0f);
     // The jolts of the electric chair.
     d.part(Part::Zap, 256, 336, -3.0f);
     // Five hammers strike together at 252.
