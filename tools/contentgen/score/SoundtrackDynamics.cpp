@@ -52,8 +52,13 @@ Dynamics buildSoundtrackDynamics()
     // hammers of the machines ring on their own.
     d.part(Part::Impact, 0, 640, -3.0f);
     d.part(Part::Crash, 0, 640, -2.0f);
-    d.part(Part::Crash, 188, 194, -5.0f); // the fill and the impact into Maskiner
-    d.part(Part::Impact, 188, 194, -3.0f);
+    // The fills and sweeps into Maskiner and the Outro end on a crash, an
+    // impact and the kick at once.
+    for (double downbeat : {192.0, 560.0}) {
+        d.part(Part::Crash, downbeat - 4, downbeat + 2, -5.0f);
+        d.part(Part::Impact, downbeat - 4, downbeat + 2, -3.0f);
+        d.part(Part::Riser, downbeat - 4, downbeat + 2, -3.0f);
+    }
     d.part(Part::Tom, 0, 640, -3.0f);
     // The risers peak on the downbeats they lead into.
     d.part(Part::Riser, 0, 640, -4.0f);
