@@ -33,9 +33,9 @@ constexpr float kHoopZ = 1.95f;
 constexpr float kFloorY = -7.0f;
 constexpr float kPlatformRadius = 10.6f;
 constexpr float kHallFloorY = outro::kGround * outro::kRoomScale;
-// A ring of lights on the hall's floor, between the platform's edge and
-// the terraces.
-constexpr float kHallLightRing = 0.5f * (kPlatformRadius + outro::kTerracesFrom * outro::kRoomScale);
+// A ring of lights on the hall's floor, close to the foot of the terraces
+// so that they light the first risers as well as the floor.
+constexpr float kHallLightRing = outro::kTerracesFrom * outro::kRoomScale - 0.6f;
 
 // Arm m (0 to 3) stands at angle m * 90 degrees from +x (so at +x, +y, -x,
 // -y); its base slides along the radius between these distances.

@@ -287,7 +287,7 @@ const Shot kShots[] = {
     {480, 496, -0.7f, 0.1f, 8.5f, 8.0f, -4.2f, -3.0f, {0.0f, 0.3f, 0.0f}},
     {496, 520, 0.35f, 0.15f, 12.5f, 10.5f, 2.4f, 1.4f, {0.0f, 0.0f, 0.0f}},
     {520, 544, 1.1f, -0.9f, 6.5f, 7.0f, 2.2f, 2.6f, {0.0f, 0.0f, 0.0f}},
-    {544, 568, -0.45f, 0.5f, 10.0f, 15.0f, 3.0f, 10.0f, {0.0f, -2.5f, 0.0f}},
+    {544, 568, -0.45f, 0.5f, 13.0f, 15.2f, 6.0f, 10.5f, {0.0f, -2.5f, 0.0f}},
 };
 
 // A camera key that eases in and out (tension 1: no overshoot at cuts).
@@ -382,7 +382,7 @@ SceneFile cubeStormerScene()
             scene.light().position(0, {x, kFloorY + 0.3f, -8.0f + 16.0f * static_cast<float>(j) / 35.0f});
     for (int j = 0; j < 72; ++j) {
         const float a = 2.0f * kPi * static_cast<float>(j) / 72.0f;
-        scene.light().position(0, {kHallLightRing * std::sin(a), kHallFloorY + 0.35f,
+        scene.light().position(0, {kHallLightRing * std::sin(a), kHallFloorY + 0.5f,
                                    kHallLightRing * std::cos(a) / 1.1f});
     }
 
