@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentRoot.h"
 #include "gpu/GLErrorLog.h"
+#include "viewer/VideoRecorder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,11 +32,20 @@ int main(int argc, char** argv)
     std::string cwd = fs::current_path(ec).string();
     if (options.capturing())
         options.captureDir = fs::absolute(options.captureDir, ec).string();
+    if (options.recording()) {
+        // Absolute, so that ffmpeg never reads the name as an option or a protocol.
+        options.recordFile = fs::absolute(options.recordFile, ec).string();
+        std::string why = orvo::VideoRecorder::unavailableReason();
+        if (!why.empty()) {
+            std::fprintf(stderr, "orvo: %s\n", why.c_str());
+            return 1;
+        }
+    }
     std::string exeDir = orvo::executableDirectory();
     std::string root = orvo::findContentRoot(cwd, exeDir);
     if (root.empty()) {
-        std::fprintf(stderr, "orvo: no content directory: looked for %s in %s and in %s\n", orvo::kContentMarker,
-                     cwd.c_str(), exeDir.c_str());
+        std::fprintf(stderr, "orvo: no content directory: looked for %s in %s, in %s and in %s\n",
+                     orvo::kContentMarker, cwd.c_str(), exeDir.c_str(), orvo::installedContentRoot(exeDir).c_str());
         return 1;
     }
     if (root != cwd && chdir(root.c_str()) != 0) {

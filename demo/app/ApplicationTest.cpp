@@ -13,10 +13,13 @@
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/electricchair/ElectricChair.h"
+#include "scenes/flowers/Flowers.h"
 #include "scenes/maskiner/Maskiner.h"
 #include "scenes/outro/Outro.h"
 #include "sound/Audio.h"
 #include "timeline/Timeline.h"
+#include "viewer/RenderProgress.h"
+#include "viewer/VideoRecorder.h"
 
 #include <GL/glew.h>
 
@@ -41,7 +44,7 @@ ApplicationTest::~ApplicationTest()
 bool ApplicationTest::setup()
 {
     ApplicationSettings local; // the demo's defaults
-    if (!options_.noSetup && !options_.capturing()) {
+    if (!options_.noSetup && !options_.offline()) {
         SetupResult result = runSetupDialog(local, listDisplayModes(), kDialogPicturePath);
         if (result == SetupResult::Cancel) {
             settings = local;
@@ -53,7 +56,7 @@ bool ApplicationTest::setup()
         settings.width = *options_.width;
         settings.height = *options_.height;
     }
-    if (options_.fullscreen && !options_.capturing())
+    if (options_.fullscreen && !options_.offline())
         settings.fullscreen = true;
     if (options_.verticalSync)
         settings.verticalSync = true;
@@ -62,11 +65,12 @@ bool ApplicationTest::setup()
 
 bool ApplicationTest::load()
 {
-    const bool capturing = options_.capturing();
+    const bool capturing = options_.offline();
 
     soundDevice = makeRef<SoundDevice>();
-    if (!audio::init(capturing ? audio::kNoSoundDevice : audio::kDefaultDevice, 44100, audio::kDeviceLatency)) {
-        reportFailure("cannot start the sound: " + audio::lastError());
+    int output = capturing ? audio::kNoSoundDevice : options_.noSound ? audio::kSilentDevice : audio::kDefaultDevice;
+    if (!audio::init(output, 44100, audio::kDeviceLatency)) {
+        reportFailure("cannot start the sound: " + audio::lastError() + " (--no-sound plays the demo without it)");
         return false;
     }
     audio::start();
@@ -116,6 +120,9 @@ bool ApplicationTest::load()
     }
     if (!checkSoundtrackLength())
         return false;
+    scenes_ = std::make_unique<SceneIndex>(Timeline::instance());
+    if (!chooseScene(*scenes_))
+        return false;
     LoadTimer::Step scenes = loadTimer_.begin("scene parts");
     if (!Timeline::instance().initAll()) {
         // The part has said what it lacks, in one line.
@@ -133,25 +140,71 @@ bool ApplicationTest::load()
     loadingScreen.fadeOut([this] { present(); });
     loadingScreen.release();
 
-    if (capturing) {
-        float to = options_.toBeat ? *options_.toBeat : Timeline::instance().lastEnd();
-        capture_ = std::make_unique<FrameCapture>(options_.captureDir, options_.fps, options_.fromBeat, to);
+    if (options_.hud) {
+        hud_ = std::make_unique<Hud>();
         std::string error;
-        if (!capture_->prepare(&error)) {
-            reportFailure(error);
-            capture_.reset();
+        if (!hud_->load(settings.width, settings.height, &error)) {
+            reportFailure("cannot show the HUD: " + error);
             return false;
         }
-        return true;
     }
 
+    if (capturing)
+        return startOfflineRendering();
+
     audio::channelPlay(soundtrack->channel, true);
-    if (options_.startBeat) {
-        double seconds = *options_.startBeat / (1000.0 * static_cast<double>(soundtrack->beatsPerMillisecond));
-        uint64_t bytes = audio::channelSeconds2Bytes(soundtrack->channel, seconds);
-        uint64_t length = audio::channelGetLength(soundtrack->channel);
-        audio::channelSetPosition(soundtrack->channel, bytes < length ? bytes : length);
+    if (options_.startBeat)
+        soundtrack->seekToBeat(*options_.startBeat);
+    playback_ = std::make_unique<PlaybackControl>(soundtrack, *scenes_);
+    return true;
+}
+
+bool ApplicationTest::chooseScene(const SceneIndex& scenes)
+{
+    if (options_.scene.empty())
+        return true;
+    std::string error;
+    const SceneIndex::Scene* scene = scenes.find(options_.scene, &error);
+    if (!scene) {
+        reportFailure(error);
+        return false;
     }
+    if (options_.offline()) {
+        options_.fromBeat = scene->start;
+        if (!options_.toBeat)
+            options_.toBeat = scene->end;
+        if (*options_.toBeat <= options_.fromBeat) {
+            reportFailure("--to must come after the first beat of " + scene->name);
+            return false;
+        }
+    } else {
+        options_.startBeat = scene->start;
+    }
+    return true;
+}
+
+bool ApplicationTest::startOfflineRendering()
+{
+    float to = options_.toBeat ? *options_.toBeat : Timeline::instance().lastEnd();
+    std::string label;
+    if (options_.recording()) {
+        std::vector<std::string> args =
+            options_.recordArgsGiven ? options_.recordArgs : VideoRecorder::defaultOutputOptions();
+        capture_ = std::make_unique<FrameCapture>(
+            std::make_unique<VideoRecorder>(options_.recordFile, options_.fps, std::move(args)), options_.fps,
+            options_.fromBeat, to);
+        label = "recording " + options_.recordFile;
+    } else {
+        capture_ = std::make_unique<FrameCapture>(options_.captureDir, options_.fps, options_.fromBeat, to);
+        label = "capture";
+    }
+    std::string error;
+    if (!capture_->prepare(&error)) {
+        reportFailure(error);
+        capture_.reset();
+        return false;
+    }
+    capture_->showProgress(label, RenderProgress::stderrIsTerminal());
     return true;
 }
 
@@ -204,9 +257,13 @@ void ApplicationTest::unload()
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::destroyInstance(r);
     Perlin::destroy();
+    hud_.reset();
+    freezeFrame_.release();
     device.reset();
     if (capture_)
         finishCapture();
+    playback_.reset();
+    scenes_.reset();
     soundtrack.reset();
     soundDevice.reset();
 }
@@ -239,17 +296,22 @@ bool ApplicationTest::checkSoundtrackLength()
 
 void ApplicationTest::finishCapture()
 {
-    capture_->finish();
     std::string error;
-    const PcmBuffer* pcm = soundtrack ? audio::channelPcm(soundtrack->channel) : nullptr;
-    if (pcm && !capture_->writeSoundtrack(*pcm, soundtrack->beatsPerMillisecond, &error))
+    bool recording = options_.recording();
+    if (!capture_->finish(soundtrack.get(), &error))
         reportFailure(error);
+    else if (recording)
+        std::fprintf(stderr, "orvo: recorded %s (%llu frames)\n", options_.recordFile.c_str(),
+                     static_cast<unsigned long long>(capture_->framesDone()));
     capture_.reset();
 }
 
 void ApplicationTest::frame()
 {
     if (capture_) {
+        // After a failure, only the close request the failure made is awaited.
+        if (captureFailed_)
+            return;
         if (!capture_->wantsFrame()) {
             quit();
             return;
@@ -262,21 +324,33 @@ void ApplicationTest::frame()
     GLErrorLog::setPass("frame start");
     device->resetState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    bool active = Timeline::instance().render(device, beat);
-    GLErrorLog::setPass("frame end");
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window(), &w, &h);
+    const bool paused = playback_ && playback_->paused();
+    bool active = true;
+    if (paused && freezeFrame_.holds(beat, w, h)) {
+        freezeFrame_.draw(*device);
+    } else {
+        active = Timeline::instance().render(device, beat);
+        GLErrorLog::setPass("frame end");
+        if (paused && active)
+            freezeFrame_.capture(beat, w, h);
+        else
+            freezeFrame_.clear();
+    }
+    if (hud_ && active)
+        hud_->draw(*device, w, h, beat, *scenes_, paused);
     restoreBaseline();
 
     if (capture_) {
         GLErrorLog::setPass("capture read-back");
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window(), &w, &h);
         std::string error;
-        if (!capture_->grab(w, h, &error)) {
+        if (!capture_->grab(w, h, soundtrack.get(), &error)) {
             reportFailure(error);
+            captureFailed_ = true;
             quit();
             return;
         }
-        capture_->showProgress(beat);
     }
     if (!active)
         quit();
@@ -303,10 +377,18 @@ void ApplicationTest::restoreBaseline()
     glListBase(0);
 }
 
+void ApplicationTest::onKeyDown(int32_t key, int32_t)
+{
+    if (playback_)
+        playback_->keyDown(key);
+}
+
 void ApplicationTest::onKeyUp(int32_t key, int32_t)
 {
     if (key == KeyEscape)
         quit();
+    else if (playback_)
+        playback_->keyUp(key);
 }
 
 void ApplicationTest::onResize(int32_t width, int32_t height)
@@ -323,6 +405,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new CylinderWorld()), 128.0f, 192.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new flowers::Flowers()), 384.0f, 448.0f);
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);

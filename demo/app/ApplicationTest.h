@@ -8,6 +8,9 @@
 #include "gpu/Device.h"
 #include "sound/Song.h"
 #include "sound/SoundDevice.h"
+#include "viewer/FreezeFrame.h"
+#include "viewer/Hud.h"
+#include "viewer/PlaybackControl.h"
 
 #include <memory>
 
@@ -25,6 +28,7 @@ public:
     bool load() override;
     void unload() override;
     void frame() override;
+    void onKeyDown(int32_t key, int32_t repeat) override;
     void onKeyUp(int32_t key, int32_t repeat) override;
     void onResize(int32_t width, int32_t height) override;
 
@@ -49,15 +53,25 @@ protected:
     virtual bool buildTimeline();
 
     const CommandLine& options() const { return options_; }
+    // The viewer's keys; null before loading and in offline rendering.
+    PlaybackControl* playback() { return playback_.get(); }
 
 private:
     void restoreBaseline();
     void waitForLoadingTune(corvane::Song& tune);
+    // Applies --scene to the start (or, offline, the stretch rendered).
+    bool chooseScene(const SceneIndex& scenes);
+    bool startOfflineRendering();
     void finishCapture();
     bool checkSoundtrackLength();
 
     CommandLine options_;
     std::unique_ptr<FrameCapture> capture_;
+    bool captureFailed_ = false;
+    std::unique_ptr<PlaybackControl> playback_;
+    std::unique_ptr<SceneIndex> scenes_;
+    std::unique_ptr<Hud> hud_;
+    FreezeFrame freezeFrame_;
     LoadTimer loadTimer_;
 };
 

@@ -45,7 +45,7 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             *error = why;
         return false;
     };
-    bool sawFps = false, sawFrom = false;
+    bool sawFps = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -74,6 +74,23 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return bad("--size needs WIDTHxHEIGHT, for example 1280x720");
             out.width = w;
             out.height = h;
+        } else if (a == "--scene") {
+            if (!value(v) || v.empty())
+                return bad("--scene needs a scene's name or number");
+            out.scene = v;
+        } else if (a == "--hud") {
+            out.hud = true;
+        } else if (a == "--no-sound") {
+            out.noSound = true;
+        } else if (a == "--record") {
+            if (!value(v) || v.empty())
+                return bad("--record needs a video file name, for example orvo.mp4");
+            out.recordFile = v;
+        } else if (a == "--record-args") {
+            // Everything after it goes to ffmpeg as it stands.
+            out.recordArgsGiven = true;
+            out.recordArgs.assign(argv + i + 1, argv + argc);
+            i = argc;
         } else if (a == "--start") {
             if (!value(v) || !parseNumber(v, d) || d < 0)
                 return bad("--start needs a beat (a number of 0 or more)");
@@ -91,7 +108,7 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             if (!value(v) || !parseNumber(v, d) || d < 0)
                 return bad("--from needs a beat (a number of 0 or more)");
             out.fromBeat = static_cast<float>(d);
-            sawFrom = true;
+            out.fromGiven = true;
         } else if (a == "--to") {
             if (!value(v) || !parseNumber(v, d) || d < 0)
                 return bad("--to needs a beat (a number of 0 or more)");
@@ -100,12 +117,21 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             return bad("unknown option '" + a + "'");
         }
     }
-    if (!out.capturing() && (sawFps || sawFrom || out.toBeat))
-        return bad("--fps, --from and --to belong to --capture");
-    if (out.capturing() && out.startBeat)
-        return bad("--start does not apply to --capture (use --from)");
+    if (out.capturing() && out.recording())
+        return bad("--capture and --record cannot be combined");
+    if (!out.offline() && (sawFps || out.fromGiven || out.toBeat))
+        return bad("--fps, --from and --to belong to --capture or --record");
+    if (out.recordArgsGiven && !out.recording())
+        return bad("--record-args belongs to --record");
+    if (out.offline() && out.startBeat)
+        return bad("--start does not apply to --capture or --record (use --from)");
+    if (!out.scene.empty() && (out.startBeat || out.fromGiven))
+        return bad("--scene chooses the first beat itself: leave out --start and --from");
     if (out.toBeat && *out.toBeat <= out.fromBeat)
         return bad("--to must come after --from");
+    // H.264 in the 4:2:0 layout every player takes needs even sides.
+    if (out.recording() && !out.recordArgsGiven && out.width && (*out.width % 2 || *out.height % 2))
+        return bad("--record needs an even width and height (H.264), for example 1280x720");
     return true;
 }
 
@@ -123,13 +149,25 @@ std::string usageText()
            "  --start BEAT        start the soundtrack at that beat\n"
            "  --gl-debug          count GL errors, print the first few with their pass,\n"
            "                      and fail at the end when there were any\n"
+           "  --scene NAME|N      start at a scene's first beat (its name on the\n"
+           "                      timeline, any case, or its number from 1)\n"
+           "  --hud               show the beat, the scene and the frame rate\n"
+           "  --no-sound          play silently (no audio device needed)\n"
+           "\n"
+           "While it plays: Space pauses and resumes, Left and Right seek 4 beats,\n"
+           "Page Up and Page Down go to the previous and next scene, Home restarts,\n"
+           "Escape ends.\n"
            "\n"
            "Offline rendering (no audio device, no loading tune):\n"
+           "  --record FILE.mp4   render a video through ffmpeg (H.264 and AAC)\n"
+           "  --record-args ...   every argument after it goes to ffmpeg as the\n"
+           "                      output options, in place of the H.264/AAC ones\n"
            "  --capture DIR       write every frame as DIR/frame_000000.png, ...\n"
            "                      and the matching soundtrack as DIR/soundtrack.wav\n"
-           "  --fps N             frames per second of the capture (default 60)\n"
+           "  --fps N             frames per second (default 60)\n"
            "  --from BEAT         first beat to render (default 0)\n"
-           "  --to BEAT           render up to this beat (default: the end)\n";
+           "  --to BEAT           render up to this beat (default: the end)\n"
+           "  --scene NAME|N      render that scene only (unless --to is given)\n";
 }
 
 } // namespace orvo

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -18,14 +19,28 @@ struct CommandLine {
     bool glDebug = false;
     std::optional<int> width, height;
     std::optional<float> startBeat;
+    // A scene by its name on the timeline (any case) or its number there,
+    // counted from 1; resolved once the timeline is built.
+    std::string scene;
+    bool hud = false;
+    // A silent clock in real time instead of the audio device.
+    bool noSound = false;
 
-    // Offline rendering: frames as PNG files and the soundtrack as WAV.
+    // Offline rendering: frames as PNG files and the soundtrack as WAV...
     std::string captureDir;
+    // ... or both straight into a video file through ffmpeg, with the
+    // output options given after --record-args in place of the defaults.
+    std::string recordFile;
+    std::vector<std::string> recordArgs;
+    bool recordArgsGiven = false;
     double fps = 60.0;
     float fromBeat = 0.0f;
+    bool fromGiven = false;
     std::optional<float> toBeat;
 
     bool capturing() const { return !captureDir.empty(); }
+    bool recording() const { return !recordFile.empty(); }
+    bool offline() const { return capturing() || recording(); }
 };
 
 // Parses argv; on a bad option returns false with the reason in *error.

@@ -9,9 +9,14 @@ namespace orvo {
 constexpr const char* kContentMarker = "content/Orvo_final.mp3";
 
 // The directory the demo runs in: the working directory when it holds a
-// content tree, otherwise the executable's own directory when that does;
-// empty when neither has one.
+// content tree, otherwise the executable's own directory when that does
+// (a build tree), otherwise the installed share directory beside the
+// executable's bin directory; empty when none has one.
 std::string findContentRoot(const std::string& workingDir, const std::string& executableDir);
+
+// Where an installed orvo keeps its content: PREFIX/share/orvo for an
+// executable in PREFIX/bin.
+std::string installedContentRoot(const std::string& executableDir);
 
 // The directory of the running executable.
 std::string executableDirectory();

@@ -1,54 +1,66 @@
 #pragma once
 
+#include "app/FrameSink.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/Song.h"
 
-#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace orvo {
 
+class RenderProgress;
+
 // Offline rendering: frame k shows beat from + k × 140 / (60 × fps); each
-// frame is read back from the back buffer before the swap and written as
-// dir/frame_000000.png, ...; at the end the matching stretch of the
-// soundtrack goes to dir/soundtrack.wav.
+// frame is read back from the back buffer before the swap and handed to a
+// sink (PNG files and a WAV file in a directory, or a video file), and the
+// soundtrack the frames cover goes with them.
 class FrameCapture {
 public:
+    // Frames as dir/frame_000000.png, ... and the soundtrack as
+    // dir/soundtrack.wav.
     FrameCapture(std::string dir, double fps, float fromBeat, float toBeat);
+    FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fromBeat, float toBeat);
+    ~FrameCapture();
 
-    // Creates the directory; false with the reason in *error.
+    // Readies the sink; false with the reason in *error.
     bool prepare(std::string* error);
 
     uint64_t framesDone() const { return frame_; }
     double beatOfFrame(uint64_t k) const;
+    // The number of frames whose beat lies before the end.
+    uint64_t plannedFrames() const;
     // Whether the next frame's beat still lies before the end.
     bool wantsFrame() const { return beatOfFrame(frame_) < toBeat_; }
     float toBeat() const { return toBeat_; }
 
     // Puts the soundtrack's position at the next frame's beat.
     void positionSoundtrack(corvane::Song& soundtrack) const;
-    // Reads the back buffer (width × height) and writes the next frame.
-    bool grab(int width, int height, std::string* error);
-    // Writes the stretch of the soundtrack the captured frames cover.
-    bool writeSoundtrack(const corvane::PcmBuffer& pcm, float beatsPerMillisecond, std::string* error) const;
+    // Reads the back buffer (width × height) and hands the next frame to
+    // the sink; the first frame also hands it the planned soundtrack.
+    bool grab(int width, int height, const corvane::Song* soundtrack, std::string* error);
+    // Ends the sink with the soundtrack the frames written cover; false
+    // when the sink failed, or when fewer frames than planned were written.
+    bool finish(const corvane::Song* soundtrack, std::string* error);
 
-    // The progress line on standard error; finish ends it.
-    void showProgress(float beat);
-    void finish();
+    // Shows progress (see RenderProgress) under the label.
+    void showProgress(const std::string& label, bool terminal);
 
     static std::string framePath(const std::string& dir, uint64_t k);
 
 private:
-    std::string dir_;
+    AudioSpan audioFor(const corvane::Song* soundtrack, uint64_t frames) const;
+
+    std::unique_ptr<FrameSink> sink_;
     double fps_;
     float fromBeat_;
     float toBeat_;
     uint64_t frame_ = 0;
+    bool begun_ = false;
     std::vector<uint8_t> pixels_;
-    std::chrono::steady_clock::time_point started_;
-    bool progressShown_ = false;
+    std::unique_ptr<RenderProgress> progress_;
 };
 
 } // namespace orvo

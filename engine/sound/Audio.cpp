@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,11 @@ struct Mixer {
     Sync nextSync = 1;
     std::vector<int32_t> accumulator;
     std::string error;
+    // The silent output: no device, the mix advances with the wall clock
+    // whenever a stream is looked at, from the moment the output started.
+    bool silent = false;
+    std::chrono::steady_clock::time_point silentSince;
+    uint64_t silentFramesMixed = 0;
 };
 
 // Never destroyed: the output thread may still run while the process exits.
@@ -70,8 +76,27 @@ bool fail(const std::string& why)
     return false;
 }
 
+void mixInto(int16_t* out, size_t frames);
+
+// Mixes, without output, the frames the silent output would have played
+// since it last did; call with the lock held.
+void advanceSilentOutput()
+{
+    Mixer& m = mixer();
+    if (!m.silent || !m.started || t_inMixer)
+        return;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.silentSince).count();
+    uint64_t due = static_cast<uint64_t>(seconds * m.rate);
+    if (due > m.silentFramesMixed) {
+        uint64_t frames = due - m.silentFramesMixed;
+        m.silentFramesMixed = due;
+        mixInto(nullptr, static_cast<size_t>(frames));
+    }
+}
+
 StreamState* find(Stream s)
 {
+    advanceSilentOutput();
     auto& streams = mixer().streams;
     auto it = streams.find(s);
     if (it == streams.end()) {
@@ -205,7 +230,8 @@ bool init(int device, uint32_t frequency, uint32_t flags)
         return fail("no sample rate");
     m.rate = static_cast<int>(frequency);
     m.accumulator.assign(kMixBlock * 2, 0);
-    if (device == kNoSoundDevice) {
+    m.silent = device == kSilentDevice;
+    if (device == kNoSoundDevice || device == kSilentDevice) {
         m.device = 0;
         m.initialised = true;
         return true;
@@ -237,6 +263,10 @@ bool start()
         return fail("the audio output is not initialised");
     if (m.device)
         SDL_PauseAudioDevice(m.device, 0);
+    if (!m.started) {
+        m.silentSince = std::chrono::steady_clock::now();
+        m.silentFramesMixed = 0;
+    }
     m.started = true;
     return true;
 }
@@ -249,6 +279,7 @@ bool stop()
         std::lock_guard<std::recursive_mutex> lock(m.mutex);
         if (!m.initialised)
             return fail("the audio output is not initialised");
+        advanceSilentOutput();
         m.started = false;
         device = m.device;
     }
@@ -277,6 +308,7 @@ bool free()
     m.streams.clear();
     m.initialised = false;
     m.started = false;
+    m.silent = false;
     return true;
 }
 
@@ -331,7 +363,8 @@ bool channelPlay(Stream stream, bool restart)
         s->pos = 0;
     s->playing = true;
     s->positionSet = true;
-    s->lastReported = 0;
+    // A resumed stream goes on from where it stood, never from before it.
+    s->lastReported = s->pos;
     return true;
 }
 
@@ -473,7 +506,12 @@ bool channelGetAttribute(Stream stream, uint32_t attrib, float* value)
     return true;
 }
 
-bool update(uint32_t) { return mixer().initialised; }
+bool update(uint32_t)
+{
+    std::lock_guard<std::recursive_mutex> lock(mixer().mutex);
+    advanceSilentOutput();
+    return mixer().initialised;
+}
 
 const PcmBuffer* channelPcm(Stream stream)
 {
@@ -486,7 +524,7 @@ bool renderOffline(int16_t* out, size_t frames)
 {
     Mixer& m = mixer();
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
-    if (!m.initialised || m.device)
+    if (!m.initialised || m.device || m.silent)
         return fail("offline rendering needs the no-sound device");
     mixInto(out, frames);
     return true;

@@ -18,6 +18,7 @@ using SyncProc = void (*)(Sync sync, Stream stream, uint32_t data, void* user);
 
 constexpr int kDefaultDevice = -1;  // the system's default output
 constexpr int kNoSoundDevice = 0;   // no output: the mixer runs only through renderOffline
+constexpr int kSilentDevice = -2;   // no output, but streams play in real time, silently
 
 constexpr uint32_t kDeviceLatency = 0x100;
 constexpr uint32_t kStreamPrescan = 0x20000;

@@ -42,4 +42,16 @@ float Song::updateBeat()
     return beat;
 }
 
+void Song::seekToBeat(double target)
+{
+    if (!(target > 0.0) || beatsPerMillisecond <= 0.0f)
+        target = 0.0;
+    double seconds = target / (1000.0 * static_cast<double>(beatsPerMillisecond));
+    uint64_t bytes = audio::channelSeconds2Bytes(channel, seconds);
+    uint64_t length = audio::channelGetLength(channel);
+    if (bytes == audio::kError64 || length == audio::kError64)
+        return;
+    audio::channelSetPosition(channel, bytes < length ? bytes : length);
+}
+
 } // namespace corvane

@@ -20,6 +20,10 @@ public:
     void fadeTo(float volume, float seconds);
     // beat = seconds played × 1000 × beatsPerMillisecond; also kept in beat.
     float updateBeat();
+    // Moves the playback position to the beat (the inverse of updateBeat,
+    // to the nearest sample), held within the stream; playing or stopped
+    // stays as it was.
+    void seekToBeat(double beat);
 
     int32_t beatsPerMinute = 60;
     float beatsPerMillisecond = 0.0f;

@@ -19,7 +19,10 @@ BENCHMARK(BM_CylinderWorldFrame)->Args({640, 360})->Iterations(20)->Unit(benchma
 
 void BM_OutroFrame(benchmark::State& state)
 {
-    bench::timeScene<Outro>(state, "the Outro", 600.0f, 0.4f, 630.0f);
+    // From 604 on, when the warm-up frames already draw the spline shapes:
+    // their program's first drawing makes llvmpipe compile its variant
+    // through this binary's counting operator new.
+    bench::timeScene<Outro>(state, "the Outro", 604.0f, 0.4f, 630.0f);
 }
 BENCHMARK(BM_OutroFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 

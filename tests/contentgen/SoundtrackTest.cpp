@@ -1,6 +1,7 @@
 // Checks on the generated soundtrack and loading tune, measured on the MP3
 // files as the demo decodes them (mpg123, gapless).
 
+#include "music/Arc.h"
 #include "score/Score.h"
 #include "sound/Mp3Decoder.h"
 
@@ -195,6 +196,29 @@ TEST(Soundtrack, EnergyFollowsTheArcOfTheScenes)
     std::printf("outro thirds: %.2f %.2f %.2f dBFS\n", a, b, c);
     EXPECT_GT(a, b);
     EXPECT_GT(b, c);
+}
+
+// Short-term loudness (3 s windows), median per range: the arc a listener
+// hears. A quiet opening, a groove that leaves room to grow, a breakdown,
+// and the cube stormer clearly on top.
+TEST(Soundtrack, ShortTermLoudnessRisesToTheCubeStormer)
+{
+    const corvane::PcmBuffer& pcm = decoded("Orvo_final.mp3");
+    ASSERT_GT(pcm.frames(), 0u);
+    const auto curve = contentgen::music::soundtrackLoudness(pcm.samples.data(), pcm.frames());
+    const auto arc = contentgen::music::measureArc(curve);
+    std::printf("%-18s %9s %12s\n", "range", "beats", "median LUFS");
+    for (const auto& r : arc)
+        std::printf("%-18s %4.0f-%4.0f %12.2f\n", r.name.c_str(), r.from, r.to, r.medianLufs);
+    auto median = [&arc](const char* name) { return contentgen::music::arcMedian(arc, name); };
+    const double peak = median("Cube stormer");
+    EXPECT_LE(median("Opening"), peak - 6.0);
+    EXPECT_LE(median("Cube world groove"), peak - 2.0);
+    EXPECT_LE(median("Cathedral"), peak - 4.0);
+    for (const auto& s : soundtrack().sections())
+        if (s.scene != "Cube stormer") {
+            EXPECT_LE(median(s.scene.c_str()), peak - 1.5) << s.scene;
+        }
 }
 
 TEST(Soundtrack, OnsetsFollowThe140BpmGrid)

@@ -42,6 +42,19 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(d.fps, 30.0);
     EXPECT_EQ(d.fromBeat, 12.5f);
     EXPECT_EQ(*d.toBeat, 20.0f);
+
+    CommandLine e;
+    ASSERT_TRUE(parse({"--scene", "maskiner", "--hud", "--no-sound"}, e));
+    EXPECT_EQ(e.scene, "maskiner");
+    EXPECT_TRUE(e.hud && e.noSound && !e.offline());
+
+    // Everything after --record-args goes to ffmpeg, options included.
+    CommandLine f;
+    ASSERT_TRUE(parse({"--record", "a.mkv", "--size", "641x361", "--record-args", "-c:v", "ffv1", "--size", "x"}, f));
+    EXPECT_TRUE(f.recording() && f.offline() && !f.capturing());
+    EXPECT_EQ(f.recordFile, "a.mkv");
+    EXPECT_EQ(f.recordArgs, (std::vector<std::string>{"-c:v", "ffv1", "--size", "x"}));
+    EXPECT_EQ(*f.width, 641);
 }
 
 TEST(CommandLine, RefusesBadOptions)
@@ -61,6 +74,13 @@ TEST(CommandLine, RefusesBadOptions)
         {"--capture", "out", "--from", "10", "--to", "5"},
         {"--capture", "out", "--start", "4"},
         {"--capture"},
+        {"--record"},
+        {"--record", "a.mp4", "--capture", "out"},
+        {"--record", "a.mp4", "--size", "641x360"},      // H.264 needs even sides
+        {"--record-args", "-c:v", "ffv1"},                // without --record
+        {"--scene"},
+        {"--scene", "2", "--start", "4"},
+        {"--record", "a.mp4", "--scene", "2", "--from", "4"},
     };
     for (const auto& args : bad) {
         CommandLine c;
@@ -85,5 +105,12 @@ TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "exe").string()), (base / "exe").string());
     EXPECT_EQ(findContentRoot((base / "source").string(), (base / "exe").string()), (base / "exe").string());
     EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "empty").string()), "");
+    // Installed: PREFIX/bin/orvo and PREFIX/share/orvo/content.
+    fs::create_directories(base / "prefix" / "bin");
+    fs::create_directories(base / "prefix" / "share" / "orvo" / "content");
+    std::ofstream(base / "prefix" / "share" / "orvo" / kContentMarker) << "mp3";
+    EXPECT_EQ(findContentRoot((base / "empty").string(), (base / "prefix" / "bin").string()),
+              (base / "prefix" / "share" / "orvo").string());
+    EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "prefix" / "bin").string()), (base / "cwd").string());
     fs::remove_all(base);
 }

@@ -2,6 +2,7 @@
 // parts that paint the screen by beat, in capture mode and in real time.
 
 #include "app/ApplicationTest.h"
+#include "support/FillPart.h"
 #include "support/Mp3Fixture.h"
 #include "support/PngRead.h"
 #include "timeline/Timeline.h"
@@ -40,22 +41,7 @@ namespace fs = std::filesystem;
 using namespace orvo;
 using corvane::Ref;
 
-// Clears the whole screen to one colour.
-class FillPart : public Part {
-public:
-    FillPart(float r, float g, float b) : r_(r), g_(g), b_(b) {}
-    bool init() override { return true; }
-    void release() override {}
-    void update(float) override {}
-    void render(Ref<corvane::Device>&, float) override
-    {
-        glClearColor(r_, g_, b_, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-private:
-    float r_, g_, b_;
-};
+using orvo::test::FillPart;
 
 // What the square part saw, kept beyond the part's life.
 struct FrameLog {

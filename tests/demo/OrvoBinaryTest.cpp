@@ -64,4 +64,56 @@ TEST(OrvoBinary, WithoutADisplayTheDialogIsSkippedAndTheWindowFailureNamed)
     EXPECT_NE(r.output.find("cannot open a window"), std::string::npos) << r.output;
 }
 
+// Without ffmpeg, --record says so in one line that names the PNG capture,
+// before any window opens.
+TEST(OrvoBinary, RecordingWithoutFfmpegNamesTheCapture)
+{
+    Result r = runCommand("env PATH=/nonexistent " + kOrvo + " --record /tmp/orvo_never.mp4");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("ffmpeg is not installed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("--capture DIR"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+    EXPECT_FALSE(fs::exists("/tmp/orvo_never.mp4"));
+}
+
+// A scene the timeline does not have: the valid ones are listed.
+TEST(OrvoBinary, AWrongSceneListsTheValidOnes)
+{
+    fs::path out = fs::temp_directory_path() / ("orvo_wrongscene_" + std::to_string(getpid()));
+    Result r = runCommand("cd / && timeout 300 " + kOrvo + " --scene Tunnel --capture " + out.string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("no scene 'Tunnel'"), std::string::npos) << r.output;
+    for (const char* scene : {"1  CubeWorld (beats 0 to 128)", "CylinderWorld", "Maskiner", "Outro"})
+        EXPECT_NE(r.output.find(scene), std::string::npos) << scene << " in " << r.output;
+    fs::remove_all(out);
+}
+
+// cmake --install puts orvo, its content, a desktop entry, an icon and a
+// manual page under the prefix; the installed orvo finds its content from
+// any working directory.
+TEST(OrvoBinary, TheInstalledTreeRunsFromAnotherDirectory)
+{
+    fs::path prefix = fs::temp_directory_path() / ("orvo_prefix_" + std::to_string(getpid()));
+    fs::remove_all(prefix);
+    // The build directory holds bin/, where orvo is.
+    const std::string buildDir = fs::path(ORVO_BIN_DIR).parent_path().string();
+    Result install = runCommand("cmake --install '" + buildDir + "' --prefix '" + prefix.string() + "'");
+    ASSERT_EQ(install.exitCode, 0) << install.output;
+    for (const char* file : {"bin/orvo", "share/orvo/content/Orvo_final.mp3", "share/orvo/content/shaders",
+                             "share/orvo/content/textures/white.png", "share/applications/orvo.desktop",
+                             "share/icons/hicolor/scalable/apps/orvo.svg", "share/man/man6/orvo.6"})
+        EXPECT_TRUE(fs::exists(prefix / file)) << file;
+    EXPECT_FALSE(fs::exists(prefix / "bin" / "contentgen")) << "only the demo is installed";
+    EXPECT_FALSE(fs::exists(prefix / "bin" / "demo_tests")) << "only the demo is installed";
+
+    // From the root directory, which holds no content, one frame of the
+    // Maskiner scene.
+    fs::path out = prefix / "frames";
+    Result run = runCommand("cd / && timeout 300 '" + (prefix / "bin" / "orvo").string() + "' --capture '" +
+                            out.string() + "' --from 200 --to 200.01 --size 64x48");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(out / "frame_000000.png")) << run.output;
+    fs::remove_all(prefix);
+}
+
 } // namespace

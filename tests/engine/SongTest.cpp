@@ -230,4 +230,47 @@ TEST(AudioOutput, PositionAdvancesWhilePlaying)
     audio::free();
 }
 
+// The silent output plays in real time without a device: the position
+// follows the wall clock while the stream plays, stands still while it is
+// stopped, and takes a new position at once.
+TEST(AudioOutput, SilentOutputFollowsTheClock)
+{
+    ASSERT_TRUE(audio::init(audio::kSilentDevice, 44100, 0)) << audio::lastError();
+    ASSERT_TRUE(audio::start());
+    std::string path = "/tmp/orvo_silenttest_" + std::to_string(getpid()) + ".mp3";
+    ASSERT_TRUE(writeMp3(path, clickTrack(44100 * 4, {0})));
+    audio::Stream s = audio::streamCreateFile(path, audio::kStreamPrescan);
+    std::remove(path.c_str());
+    ASSERT_NE(s, 0u) << audio::lastError();
+    EXPECT_FALSE(audio::renderOffline(nullptr, 10)) << "the silent output has its own clock";
+
+    SDL_Delay(100); // a stream that is not playing does not move
+    EXPECT_EQ(audio::channelGetPosition(s), 0u);
+    ASSERT_TRUE(audio::channelPlay(s, true));
+    SDL_Delay(300);
+    double played = audio::channelBytes2Seconds(s, audio::channelGetPosition(s));
+    EXPECT_GE(played, 0.29);
+    EXPECT_LT(played, 3.0);
+
+    ASSERT_TRUE(audio::channelStop(s));
+    uint64_t stopped = audio::channelGetPosition(s);
+    SDL_Delay(100);
+    EXPECT_EQ(audio::channelGetPosition(s), stopped);
+
+    ASSERT_TRUE(audio::channelSetPosition(s, 44100 * 4 * 2));
+    EXPECT_EQ(audio::channelGetPosition(s), 44100u * 4 * 2);
+    ASSERT_TRUE(audio::channelPlay(s, false));
+    SDL_Delay(100);
+    EXPECT_GT(audio::channelGetPosition(s), 44100u * 4 * 2);
+
+    // Playing to the end stops the stream there, as a real output does.
+    ASSERT_TRUE(audio::channelSetPosition(s, audio::channelGetLength(s) - 400));
+    SDL_Delay(100);
+    EXPECT_EQ(audio::channelGetPosition(s), audio::channelGetLength(s));
+    EXPECT_FALSE(audio::channelIsPlaying(s));
+    audio::streamFree(s);
+    audio::stop();
+    audio::free();
+}
+
 } // namespace

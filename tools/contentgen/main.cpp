@@ -5,12 +5,14 @@
 //   contentgen --list
 //   contentgen --contact-sheet FILE
 //   contentgen --model-sheet FILE [--model NAME] [--content DIR]
+//   contentgen --loudness FILE
 
 #include "common/Context.h"
 #ifdef CONTENTGEN_HAS_TEXTURES
 #include "textures/Textures.h"
 #endif
 #ifdef CONTENTGEN_HAS_MUSIC
+#include "music/Arc.h"
 #include "music/Music.h"
 #endif
 #ifdef CONTENTGEN_HAS_MODELS
@@ -63,11 +65,15 @@ void usage(FILE* to)
                  "       contentgen --list\n"
                  "       contentgen --contact-sheet FILE\n"
                  "       contentgen --model-sheet FILE [--model NAME] [--content DIR]\n"
+                 "       contentgen --loudness FILE\n"
                  "Writes Orvo's content tree into DIR, every texture on one labelled\n"
                  "PNG for review, or every bin of every model (or of the model NAME)\n"
                  "drawn from three angles with its texture from DIR/textures/ (DIR:\n"
                  "the content directory beside contentgen unless given; the model\n"
-                 "sheet needs a display: run it under xvfb-run -a when there is none).\n");
+                 "sheet needs a display: run it under xvfb-run -a when there is none).\n"
+                 "--loudness renders the soundtrack and writes its short-term loudness\n"
+                 "and the limiter's gain reduction per quarter beat to FILE (a table\n"
+                 "for scripts/loudness), printing the median loudness of every scene.\n");
 }
 
 #ifdef CONTENTGEN_HAS_MODELS
@@ -128,6 +134,7 @@ int main(int argc, char** argv)
     std::string out;
     std::string contactSheet;
     std::string modelSheet, modelName, contentDir;
+    std::string loudness;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -141,6 +148,8 @@ int main(int argc, char** argv)
             modelSheet = argv[++i];
         } else if (a == "--model" && i + 1 < argc) {
             modelName = argv[++i];
+        } else if (a == "--loudness" && i + 1 < argc) {
+            loudness = argv[++i];
         } else if (a == "--content" && i + 1 < argc) {
             contentDir = argv[++i];
         } else if (a == "--list") {
@@ -158,6 +167,16 @@ int main(int argc, char** argv)
     if ((!modelName.empty() || !contentDir.empty()) && modelSheet.empty()) {
         std::fprintf(stderr, "contentgen: --model and --content belong to --model-sheet\n");
         return 2;
+    }
+    if (!loudness.empty()) {
+#ifdef CONTENTGEN_HAS_MUSIC
+        int rc = contentgen::music::writeArcReport(loudness);
+        if (rc != 0 || (out.empty() && contactSheet.empty() && modelSheet.empty()))
+            return rc;
+#else
+        std::fprintf(stderr, "contentgen: built without the music module\n");
+        return 2;
+#endif
     }
     if (!modelSheet.empty()) {
 #ifdef CONTENTGEN_HAS_MODELS

@@ -27,5 +27,6 @@ meshes::Model cylinders();
 meshes::Model cubeLight();
 // "maskiner-1.rmsh": five machines, the hall, title, flash, star, hand.
 meshes::Model maskinerModel();
+meshes::Model flowersModel(); // "flowers-1.rmsh": the Flowers garden
 
 } // namespace contentgen::models

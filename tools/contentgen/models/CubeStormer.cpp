@@ -163,10 +163,12 @@ Mesh railsAndBraces()
     return finish(std::move(m), kMetalRepeat);
 }
 
+// A round platform: it stands on the hall's floor (the outro's courtyard at
+// 0.072) and leaves a ring of that floor free before the terraces.
 Mesh platform()
 {
-    Mesh m = box({26.0f, 0.8f, 32.0f}, 0.1f, 2);
-    m.translate({0.0f, kFloorY - 0.4f, 0.0f});
+    Mesh m = cylinder(kPlatformRadius, kFloorY - kHallFloorY + 0.05f, 96, true, 0.1f);
+    m.translate({0.0f, kHallFloorY - 0.05f, 0.0f});
     return finish(std::move(m), kStoneRepeat);
 }
 
@@ -182,11 +184,9 @@ Mesh plinths()
         step.translate({x, kFloorY + 0.15f, 0.0f});
         m.append(step);
     }
-    for (float z : {-15.5f, 15.5f}) {
-        Mesh kerb = box({26.0f, 0.5f, 0.8f}, 0.06f);
-        kerb.translate({0.0f, kFloorY + 0.25f, z});
-        m.append(kerb);
-    }
+    Mesh kerb = torus(kPlatformRadius - 0.5f, 0.25f, 96, 8);
+    kerb.translate({0.0f, kFloorY, 0.0f});
+    m.append(kerb);
     return finish(std::move(m), kStoneRepeat * 0.5f);
 }
 
@@ -210,7 +210,7 @@ Mesh chrome()
         }
     }
     for (float x : {-2.8f, 2.8f})
-        m.append(tube({{x, kFloorY + 0.12f, -14.0f}, {x, kFloorY + 0.12f, 14.0f}}, 0.1f, 12));
+        m.append(tube({{x, kFloorY + 0.12f, -9.5f}, {x, kFloorY + 0.12f, 9.5f}}, 0.1f, 12));
     return finish(std::move(m), kMetalRepeat);
 }
 

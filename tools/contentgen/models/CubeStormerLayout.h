@@ -9,6 +9,8 @@
 // +x, +y, -x and -y reaching in towards the cube, a sand-coloured platform
 // below. The camera looks at it mostly from +z.
 
+#include "scenes/OutroLayout.h"
+
 #include <glm/glm.hpp>
 
 namespace contentgen::cubestormer {
@@ -26,8 +28,14 @@ constexpr float kHoopRadius = 2.35f;
 constexpr float kHoopTube = 0.07f;
 constexpr float kHoopZ = 1.95f;
 
-// The platform's top face.
+// The platform's top face; the platform is a disc that stands on the hall's
+// floor (the outro's courtyard at its scale, shown from 544).
 constexpr float kFloorY = -7.0f;
+constexpr float kPlatformRadius = 10.6f;
+constexpr float kHallFloorY = outro::kGround * outro::kRoomScale;
+// A ring of lights on the hall's floor, close to the foot of the terraces
+// so that they light the first risers as well as the floor.
+constexpr float kHallLightRing = outro::kTerracesFrom * outro::kRoomScale - 0.6f;
 
 // Arm m (0 to 3) stands at angle m * 90 degrees from +x (so at +x, +y, -x,
 // -y); its base slides along the radius between these distances.

@@ -16,7 +16,7 @@ const std::vector<ModelEntry>& catalogue()
         {"maskiner-1.rmsh", maskinerModel},
         {"echair-1.rmsh", electricChairModel},
         {"egreets-1.rmsh", electricChairGreetingsModel},
-        {"flowers-1.rmsh", [] { return blockout(7); }},
+        {"flowers-1.rmsh", flowersModel},
         {"katedral-1.rmsh", [] { return blockout(13); }},
         {"rubiks-1.rmsh", rubiksModel},
         {"outro-1.rmsh", buildOutroModel},

@@ -161,33 +161,39 @@ Channel makeChannel(Part part)
     Channel c;
     switch (part) {
     case Part::Kick:
-        c = drum(DrumKind::Kick, 0.42f, 0.4f, 0.85f);
+        c = drum(DrumKind::Kick, 0.42f, 0.4f, 0.68f);
         c.key = true;
         c.rhythm = true;
+        c.drumBus = true;
         c.plateSend = 0.02f;
         break;
     case Part::Snare:
-        c = drum(DrumKind::Snare, 0.2f, 0.5f, 0.5f);
+        c = drum(DrumKind::Snare, 0.2f, 0.5f, 0.35f);
         c.rhythm = true;
+        c.drumBus = true;
         c.plateSend = 0.3f;
         break;
     case Part::Clap:
-        c = drum(DrumKind::Clap, 0.22f, 0.5f, 0.55f);
+        c = drum(DrumKind::Clap, 0.22f, 0.5f, 0.39f);
         c.rhythm = true;
+        c.drumBus = true;
         c.plateSend = 0.35f;
         break;
     case Part::ClosedHat:
         c = drum(DrumKind::ClosedHat, 0.2f, 0.5f, 0.7f);
         c.rhythm = true;
+        c.drumBus = true;
         c.plateSend = 0.05f;
         break;
     case Part::OpenHat:
         c = drum(DrumKind::OpenHat, 0.32f, 0.5f, 0.45f);
         c.rhythm = true;
+        c.drumBus = true;
         c.plateSend = 0.08f;
         break;
     case Part::Tom:
-        c = drum(DrumKind::Tom, 0.35f, 0.5f, 0.55f);
+        c = drum(DrumKind::Tom, 0.35f, 0.5f, 0.35f);
+        c.drumBus = true;
         c.plateSend = 0.3f;
         break;
     case Part::Crash:
@@ -202,6 +208,7 @@ Channel makeChannel(Part part)
         break;
     case Part::Impact:
         c = drum(DrumKind::Impact, 1.8f, 0.5f, 0.3f);
+        c.drumBus = true;
         c.hallSend = 0.3f;
         break;
     case Part::Riser:

@@ -1,6 +1,7 @@
 #include "music/Music.h"
 
 #include "music/Instruments.h"
+#include "score/Dynamics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ using score::Part;
 using score::Score;
 
 namespace {
-
-constexpr int kSamplesPerBeat = 18900; // 44100 * 60 / 140, exactly
 
 // Processor time of this process: what the work costs on one core, however
 // busy the machine is with other work.
@@ -38,11 +37,15 @@ private:
 int64_t sampleOf(double beat) { return std::llround(beat * kSamplesPerBeat); }
 
 // Plays the score `loops` times back to back and returns the last pass, so
-// that a looping tune starts with the reverb tail of its own end.
-synth::StereoTrack renderScore(const Score& score, int loops, const std::function<void(double)>& progress)
+// that a looping tune starts with the reverb tail of its own end. With
+// dynamics, every part's fader follows that table.
+synth::StereoTrack renderScore(const Score& score, const score::Dynamics* dynamics, int loops,
+                               const std::function<void(double)>& progress)
 {
     synth::Mixer::Settings settings;
     settings.delaySamples = kSamplesPerBeat * 3 / 4; // dotted eighth
+    settings.drumKnee = 0.25f;
+    settings.drumCeiling = 0.42f;
     settings.hallDecay = score.automation(Lane::HallDecay, 0.0);
     settings.delayFeedback = score.automation(Lane::DelayFeedback, 0.0);
     synth::Mixer mixer(settings);
@@ -73,10 +76,20 @@ synth::StereoTrack renderScore(const Score& score, int loops, const std::functio
             mixer.addStutter(st);
         }
     }
-    mixer.setAutomation([&score, loopBeats](int64_t sample, synth::MixState& state) {
+    // The faders move in steps of a 32nd of a beat (13 ms); the mixer glides
+    // between the steps.
+    int64_t fadeStep = -1;
+    mixer.setAutomation([&score, dynamics, loopBeats, &fadeStep](int64_t sample, synth::MixState& state) {
         double beat = std::fmod(static_cast<double>(sample) / kSamplesPerBeat, loopBeats);
         state.hallDecay = score.automation(Lane::HallDecay, beat);
         state.delayFeedback = score.automation(Lane::DelayFeedback, beat);
+        // The table speaks of the soundtrack's own beats, the tail included.
+        const int64_t step = static_cast<int64_t>(std::floor(static_cast<double>(sample) / kSamplesPerBeat * 32.0));
+        if (dynamics && step != fadeStep) {
+            fadeStep = step;
+            for (int p = 0; p < score::kPartCount && p < static_cast<int>(state.channelGain.size()); ++p)
+                state.channelGain[p] = dynamics->gain(static_cast<Part>(p), step / 32.0);
+        }
     });
 
     std::vector<int64_t> bounds;
@@ -133,7 +146,8 @@ std::vector<SectionLevel> sectionLevels(const Score& score, const synth::StereoT
     return out;
 }
 
-Rendered make(const Score& score, int loops, double targetLufs, const char* label, bool showProgress)
+Rendered make(const Score& score, const score::Dynamics* dynamics, int loops, double targetLufs, const char* label,
+              bool showProgress)
 {
     Rendered result;
     CpuStopwatch watch;
@@ -144,11 +158,12 @@ Rendered make(const Score& score, int loops, double targetLufs, const char* labe
             progress.update(from + fraction * span);
     };
     // Synthesis is most of the work; mastering and encoding share the rest.
-    synth::StereoTrack track = renderScore(score, loops, [&](double f) { report(f, 0.0, 0.8); });
+    synth::StereoTrack track = renderScore(score, dynamics, loops, [&](double f) { report(f, 0.0, 0.8); });
     result.synthSeconds = synthWatch.seconds();
-    // The ceiling leaves room for the peaks that MP3 encoding adds (up to
-    // about a decibel), so that the decoded file stays below -1 dBTP.
-    result.master = synth::masterTrack(track, targetLufs, -2.5);
+    // The ceiling leaves room for the peaks that MP3 encoding adds (about a
+    // decibel, more on saturated drums), so that the decoded file stays
+    // below -1 dBTP.
+    result.master = synth::masterTrack(track, targetLufs, -2.6, kSamplesPerBeat / 4);
     report(1.0, 0.0, 0.85);
     result.levels = sectionLevels(score, track);
     std::vector<int16_t> pcm = synth::toPcm16(track);
@@ -186,12 +201,12 @@ bool write(const Context& context, const char* name, const Rendered& r)
 
 Rendered makeSoundtrack(bool showProgress)
 {
-    return make(score::soundtrack(), 1, -14.0, "Orvo_final.mp3", showProgress);
+    return make(score::soundtrack(), &score::soundtrackDynamics(), 1, -14.0, "Orvo_final.mp3", showProgress);
 }
 
 Rendered makeLoadingTune(bool showProgress)
 {
-    return make(score::loadingTune(), 2, -16.0, "LoadingBar.mp3", showProgress);
+    return make(score::loadingTune(), nullptr, 2, -16.0, "LoadingBar.mp3", showProgress);
 }
 
 int run(const Context& context)

@@ -13,6 +13,8 @@
 
 namespace contentgen::music {
 
+constexpr int kSamplesPerBeat = 18900; // 44100 * 60 / 140, exactly
+
 struct SectionLevel {
     std::string scene;
     double start = 0.0, end = 0.0;

@@ -17,5 +17,7 @@ SceneFile cubeStormerScene();
 SceneFile electricChairScene();
 // "scene2.lws": the Cylinder world (beats 128-192).
 SceneFile cylinderWorld();
+// "flowers.lws": the Flowers garden (beats 384-448).
+SceneFile flowersScene();
 
 } // namespace contentgen::scenes

@@ -13,7 +13,8 @@
 //   57-66    ten worm paths
 //   67       the chrome hoops (not read)
 //   68-163   row 1: 96 lights on the hoops around the cube
-//   164-307  row 2: 144 lights along the platform (z stretched by 1.1)
+//   164-307  row 2: 144 lights along the platform and around it on the
+//            hall's floor (z stretched by 1.1)
 //   308-355  row 3: 48 lights, each two lamps in front of and behind the ring
 //   356      the camera
 
@@ -286,7 +287,7 @@ const Shot kShots[] = {
     {480, 496, -0.7f, 0.1f, 8.5f, 8.0f, -4.2f, -3.0f, {0.0f, 0.3f, 0.0f}},
     {496, 520, 0.35f, 0.15f, 12.5f, 10.5f, 2.4f, 1.4f, {0.0f, 0.0f, 0.0f}},
     {520, 544, 1.1f, -0.9f, 6.5f, 7.0f, 2.2f, 2.6f, {0.0f, 0.0f, 0.0f}},
-    {544, 568, -0.45f, 0.5f, 12.0f, 21.0f, 3.0f, 7.5f, {0.0f, -1.5f, 0.0f}},
+    {544, 568, -0.45f, 0.5f, 13.0f, 15.2f, 6.0f, 10.5f, {0.0f, -2.5f, 0.0f}},
 };
 
 // A camera key that eases in and out (tension 1: no overshoot at cuts).
@@ -373,11 +374,17 @@ SceneFile cubeStormerScene()
             scene.light().position(0, {r * std::cos(a), r * std::sin(a), z});
         }
 
-    // 164-307: row 2, four lines of 36 along the platform (the scene
-    // stretches z by 1.1).
-    for (float x : {-4.2f, -1.4f, 1.4f, 4.2f})
+    // 164-307: row 2, two lines of 36 along the platform and a ring of 72
+    // on the hall's floor around it, dark until the hall appears at 544
+    // (the scene stretches z by 1.1).
+    for (float x : {-4.2f, 4.2f})
         for (int j = 0; j < 36; ++j)
             scene.light().position(0, {x, kFloorY + 0.3f, -8.0f + 16.0f * static_cast<float>(j) / 35.0f});
+    for (int j = 0; j < 72; ++j) {
+        const float a = 2.0f * kPi * static_cast<float>(j) / 72.0f;
+        scene.light().position(0, {kHallLightRing * std::sin(a), kHallFloorY + 0.5f,
+                                   kHallLightRing * std::cos(a) / 1.1f});
+    }
 
     // 308-355: row 3, around the middle of the ring's faces (the scene
     // puts a lamp 1.6 in front of and behind each).

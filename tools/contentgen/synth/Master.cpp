@@ -75,9 +75,16 @@ void accumulatePeaks(const std::vector<float>& x, std::vector<float>& peak)
 // or below the ceiling everywhere: the required gain is spread over a
 // look-ahead window by a sliding minimum and a box average (both centred,
 // so the result never exceeds the requirement), then released slowly. One
-// streaming pass with small ring buffers. Returns the deepest gain.
-float applyLimiter(const StereoTrack& in, const std::vector<float>& peak, float gain, float ceiling,
-                   std::vector<float>& outL, std::vector<float>& outR)
+// streaming pass with small ring buffers. Returns the deepest gain and where
+// it is; with a hop, blockGain gets the deepest gain of every block.
+struct LimiterResult {
+    float deepest = 1.0f;
+    size_t deepestAt = 0;
+};
+
+LimiterResult applyLimiter(const StereoTrack& in, const std::vector<float>& peak, float gain, float ceiling,
+                           std::vector<float>& outL, std::vector<float>& outR, size_t hop = 0,
+                           std::vector<float>* blockGain = nullptr)
 {
     const ptrdiff_t n = static_cast<ptrdiff_t>(peak.size());
     const ptrdiff_t w = 96; // half window: about 2 ms of look-ahead
@@ -99,7 +106,10 @@ float applyLimiter(const StereoTrack& in, const std::vector<float>& peak, float 
     size_t ringPos = 0;
     double sum = static_cast<double>(width);
     const double scale = 1.0 / width;
-    float env = 1.0f, deepest = 1.0f;
+    float env = 1.0f;
+    LimiterResult result;
+    if (blockGain)
+        blockGain->assign(hop > 0 ? (peak.size() + hop - 1) / hop : 0, 1.0f);
     for (ptrdiff_t j = -2 * w; j < n + 2 * w; ++j) {
         float v = required(j);
         while (count > 0 && qValue[(head + count - 1) % cap] >= v)
@@ -123,11 +133,18 @@ float applyLimiter(const StereoTrack& in, const std::vector<float>& peak, float 
         float box = static_cast<float>(sum * scale);
         env = std::min(box, env + (1.0f - env) * release);
         env = std::min(env, required(i)); // guards against rounding in the running sum
-        deepest = std::min(deepest, env);
+        if (env < result.deepest) {
+            result.deepest = env;
+            result.deepestAt = static_cast<size_t>(i);
+        }
+        if (blockGain && hop > 0) {
+            float& b = (*blockGain)[static_cast<size_t>(i) / hop];
+            b = std::min(b, env);
+        }
         outL[i] = in.left[i] * gain * env;
         outR[i] = in.right[i] * gain * env;
     }
-    return deepest;
+    return result;
 }
 
 } // namespace
@@ -153,7 +170,7 @@ double integratedLoudness(const float* left, const float* right, size_t frames)
     return lufs;
 }
 
-MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb)
+MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb, size_t reductionHop)
 {
     MasterReport report;
     const size_t n = track.frames();
@@ -171,10 +188,11 @@ MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb
     double gainDb = targetLufs - report.inputLufs;
     double slope = 1.0, lastGainDb = 0.0, lastLufs = 0.0;
     std::vector<float> l(n), r(n);
-    float deepest = 1.0f;
+    LimiterResult limited;
+    std::vector<float> blockGain;
     for (int pass = 0; pass < 4; ++pass) {
         float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-        deepest = applyLimiter(track, peak, gain, ceiling, l, r);
+        limited = applyLimiter(track, peak, gain, ceiling, l, r, reductionHop, reductionHop ? &blockGain : nullptr);
         report.outputLufs = integratedLoudness(l.data(), r.data(), n);
         double error = targetLufs - report.outputLufs;
         if (std::fabs(error) < 0.1)
@@ -186,7 +204,11 @@ MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb
         gainDb += error / slope;
     }
     report.gainDb = gainDb;
-    report.limitedDb = 20.0 * std::log10(std::max(deepest, 1e-6f));
+    report.limitedDb = 20.0 * std::log10(std::max(limited.deepest, 1e-6f));
+    report.limitedAt = limited.deepestAt;
+    report.reductionHop = reductionHop;
+    for (float g : blockGain)
+        report.reductionDb.push_back(static_cast<float>(20.0 * std::log10(std::max(g, 1e-6f))));
     track.left = std::move(l);
     track.right = std::move(r);
     return report;

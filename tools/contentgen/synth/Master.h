@@ -22,11 +22,17 @@ struct MasterReport {
     double gainDb = 0.0;       // gain applied before the limiter
     double outputLufs = 0.0;   // after gain and limiter
     double limitedDb = 0.0;    // deepest gain reduction of the limiter
+    size_t limitedAt = 0;      // frame where it is deepest
+    // The limiter's deepest gain reduction (dB, 0 or below) in each block of
+    // reductionHop frames, when masterTrack was given a hop.
+    size_t reductionHop = 0;
+    std::vector<float> reductionDb;
 };
 
 // Scales the track to targetLufs and limits it so that its 4x-oversampled
-// peak stays at or below ceilingDb (dBTP). Works in place.
-MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb);
+// peak stays at or below ceilingDb (dBTP). Works in place. With a
+// reductionHop the report carries the limiter's gain reduction block by block.
+MasterReport masterTrack(StereoTrack& track, double targetLufs, double ceilingDb, size_t reductionHop = 0);
 
 // Interleaved 16-bit PCM with triangular dither (deterministic).
 std::vector<int16_t> toPcm16(const StereoTrack& track, uint32_t seed = 0x5eed1234u);

@@ -1,5 +1,7 @@
 #include "synth/Mixer.h"
 
+#include "synth/Dsp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,18 @@ public:
 private:
     unsigned saved_ = 0;
 };
+
+// Unity below the knee; above it a soft curve (unity slope at the knee)
+// that approaches the ceiling.
+inline float bend(float x, float knee, float ceiling)
+{
+    const float a = std::fabs(x);
+    if (a <= knee)
+        return x;
+    const float room = ceiling - knee;
+    const float y = knee + room * softClip((a - knee) / room);
+    return x < 0.0f ? -y : y;
+}
 
 } // namespace
 
@@ -107,7 +121,7 @@ StereoTrack Mixer::render(int64_t frames, const std::function<void(double)>& pro
     std::vector<float> lastGain(channelCount, 0.0f);
     std::vector<char> used(channelCount, 0);
     float keyL[kBlock], keyR[kBlock], duckGain[kBlock];
-    float rhythmL[kBlock], rhythmR[kBlock], dryL[kBlock], dryR[kBlock];
+    float rhythmL[kBlock], rhythmR[kBlock], dryL[kBlock], dryR[kBlock], drumL[kBlock], drumR[kBlock];
     float delayIn[kBlock], plateL[kBlock], plateR[kBlock], hallL[kBlock], hallR[kBlock];
     float fxL[kBlock], fxR[kBlock];
 
@@ -200,6 +214,8 @@ StereoTrack Mixer::render(int64_t frames, const std::function<void(double)>& pro
         std::fill(rhythmR, rhythmR + n, 0.0f);
         std::fill(dryL, dryL + n, 0.0f);
         std::fill(dryR, dryR + n, 0.0f);
+        std::fill(drumL, drumL + n, 0.0f);
+        std::fill(drumR, drumR + n, 0.0f);
         std::fill(delayIn, delayIn + n, 0.0f);
         std::fill(plateL, plateL + n, 0.0f);
         std::fill(plateR, plateR + n, 0.0f);
@@ -215,8 +231,8 @@ StereoTrack Mixer::render(int64_t frames, const std::function<void(double)>& pro
                 continue;
             float* l = &chL[c * kBlock];
             float* r = &chR[c * kBlock];
-            float* outL = ch.rhythm ? rhythmL : dryL;
-            float* outR = ch.rhythm ? rhythmR : dryR;
+            float* outL = ch.drumBus ? drumL : (ch.rhythm ? rhythmL : dryL);
+            float* outR = ch.drumBus ? drumR : (ch.rhythm ? rhythmR : dryR);
             float dg = (g1 - g0) / n;
             float energy = 0.0f;
             float sendL[kBlock], sendR[kBlock];
@@ -252,6 +268,11 @@ StereoTrack Mixer::render(int64_t frames, const std::function<void(double)>& pro
                 meterSums_[segment * channelCount + c] += energy;
         }
 
+        const bool bendDrums = settings_.drumKnee > 0.0f && settings_.drumCeiling > settings_.drumKnee;
+        for (int i = 0; i < n; ++i) {
+            rhythmL[i] += bendDrums ? bend(drumL[i], settings_.drumKnee, settings_.drumCeiling) : drumL[i];
+            rhythmR[i] += bendDrums ? bend(drumR[i], settings_.drumKnee, settings_.drumCeiling) : drumR[i];
+        }
         processStutter(blockStart, rhythmL, rhythmR, n);
 
         std::fill(fxL, fxL + n, 0.0f);

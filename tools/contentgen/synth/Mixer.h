@@ -2,8 +2,9 @@
 
 // The mixer renders a list of notes on instrument channels into a stereo
 // float track: voices per channel, side-chain ducking keyed by the kick,
-// a rhythm bus that can stutter (repeat slices of itself), sends to a delay
-// and two reverbs, and a DC blocker on the sum.
+// a drum bus with gentle saturation, a rhythm bus that can stutter (repeat
+// slices of itself), sends to a delay and two reverbs, and a DC blocker on
+// the sum.
 
 #include "synth/Effects.h"
 #include "synth/Voices.h"
@@ -24,6 +25,7 @@ struct Channel {
     float duck = 0.0f;       // depth of side-chain ducking, 0..1
     bool key = false;        // feeds the side-chain key
     bool rhythm = false;     // goes through the stutter
+    bool drumBus = false;    // summed with the other drums and saturated; the bus joins the rhythm bus
 };
 
 // Mix settings that may change while the track plays (read once per block).
@@ -56,6 +58,12 @@ public:
         float hallDecay = 3.5f;
         float duckThresholdDb = -30.0f;
         float duckRatio = 8.0f;
+        // The drum bus passes levels up to drumKnee unchanged and bends
+        // louder ones smoothly towards drumCeiling (where kick and clap
+        // coincide), so that the drums' peaks do not set the master's level.
+        // A knee of 0 leaves the bus clean.
+        float drumKnee = 0.0f;
+        float drumCeiling = 1.0f;
     };
 
     explicit Mixer(const Settings& settings);
