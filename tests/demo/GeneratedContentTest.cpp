@@ -104,7 +104,7 @@ const std::vector<SceneCase> kScenes = {
 
 // Scene files whose scenes are not built yet, so the generator does not
 // write them; a file listed here that appears must move into the checks.
-const std::set<std::string> kNotYetGenerated = {"katedral.lws", "flowers.lws"};
+const std::set<std::string> kNotYetGenerated = {"flowers.lws"};
 
 TEST(GeneratedScenes, EverySceneFileHasTheItemsAndChannelsItsSceneReads)
 {
