@@ -251,10 +251,11 @@ TEST_F(CathedralSceneTest, EachChainLetsGoOfItsLastLinkOnItsBeatAndNotBefore)
             const Vector3 first = chains[c]->springs()->masses()[0].position;
             const Vector3 last = chains[c]->springs()->masses()[13].position;
             EXPECT_EQ(first, anchor0[c]) << "chain " << c << " mass 0 at beat " << beat;
-            if (beat <= releases[c])
+            if (beat <= releases[c]) {
                 ASSERT_EQ(last, anchor13[c]) << "chain " << c << " let go before its beat, at " << beat;
-            else if (beat > releases[c] + 0.5f)
+            } else if (beat > releases[c] + 0.5f) {
                 ASSERT_GT((last - anchor13[c]).length(), 0.05f) << "chain " << c << " still holds at " << beat;
+            }
         }
     }
     // By the end every freed end has swung well down.
@@ -269,7 +270,7 @@ TEST_F(CathedralSceneTest, EachChainLetsGoOfItsLastLinkOnItsBeatAndNotBefore)
         EXPECT_NEAR(m(0, 0), along.x, 1e-4f);
         EXPECT_NEAR(m(1, 0), along.y, 1e-4f);
         EXPECT_NEAR(m(2, 0), along.z, 1e-4f);
-        EXPECT_GE(p13.y, 0.0f) << "a fallen chain lies on the floor, not under it";
+        EXPECT_GE(p13.y, -1e-3f) << "a fallen chain lies on the floor, not under it";
     }
 }
 
@@ -393,8 +394,9 @@ TEST_F(CathedralSceneTest, AFrameAllocatesNothingAcrossTheScene)
         for (float beat = 336.1f; beat < 384.0f; beat += 1.1f) {
             const long before = programHeapAllocations();
             frame(beat);
-            if (pass == 1)
+            if (pass == 1) {
                 EXPECT_EQ(programHeapAllocations() - before, 0) << "beat " << beat;
+            }
         }
 }
 

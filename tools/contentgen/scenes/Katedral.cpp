@@ -1,12 +1,13 @@
 // katedral.lws: the Cathedral (beats 336-384). Items by index:
 //   0-3     the cathedral's layers and a key light (not read by the demo)
-//   4-11    eight worm paths on the floor: each worm comes out of the earth
-//           on a beat of the score and crawls across the nave, some up a
-//           pier (channels 0-2; the worm shows from the first key to the
-//           last, its mud stream strictly between)
-//   12-15   four long paths spiralling down the nave through the air: worms
-//           and streams like the others, and the cube swarms' and the
-//           path lights' paths
+//   4-11    eight worm paths on the floor: each worm comes up out of the
+//           floor on a beat of the score, crawls across the nave and dives
+//           back under it, crawling on until its body is gone (channels
+//           0-2; the worm shows from the first key to the last, its mud
+//           stream strictly between)
+//   12-15   four long paths spiralling down the nave through the air, in
+//           through the west wall: worms and streams like the others, and
+//           the cube swarms' and the path lights' paths
 //   16, 17  the chains' two anchor rows (not read)
 //   18-101  six chains of fourteen links, chain c = items 18 + 14c ...:
 //           link 0 at its anchor on the nave's south wall, link k at the
