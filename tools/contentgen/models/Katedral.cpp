@@ -496,7 +496,8 @@ std::vector<Patch> earthPatches()
                 list.push_back({{x, side * (k::kArcadeZ + off)}, {r.range(2.2f, 3.6f), r.range(1.2f, 1.9f)},
                                 r.range(-0.4f, 0.4f), 40});
             }
-    // Where the nave's floor has broken up.
+    // Where the nave's floor has broken up, and the bed near the sanctuary.
+    list.push_back({{k::kGrassBedX, k::kGrassBedZ}, {k::kGrassBedRadiusX, k::kGrassBedRadiusZ}, 0.0f, 110});
     for (int i = 0; i < 16; ++i)
         list.push_back({{r.range(0.0f, 120.0f), r.range(-11.0f, 11.0f)}, {r.range(2.0f, 4.5f), r.range(1.5f, 3.0f)},
                         r.range(0.0f, kPi), 60});

@@ -45,4 +45,9 @@ inline glm::vec3 chainAnchor(int chain, float side)
     return {pierX(kChainPier[chain]), kChainAnchorY, side * kChainAnchorZ};
 }
 
+// Where the floor has given way to a wide bed of grass near the sanctuary,
+// and its half-widths along x and z.
+constexpr float kGrassBedX = 104.0f, kGrassBedZ = -3.0f;
+constexpr float kGrassBedRadiusX = 3.5f, kGrassBedRadiusZ = 2.5f;
+
 } // namespace contentgen::katedral

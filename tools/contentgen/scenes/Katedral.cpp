@@ -140,13 +140,14 @@ struct Shot {
 // chain 4's hit, close on a pier's foot where a worm crawls (10); a cut on
 // the crash to the far chains as three of them fall (32.5-30); a cut on
 // chain 2's release to face it (15); a cut as the riser starts, down into
-// the grass at a pier's foot (10, then 2) for the end.
+// the bed of grass before the east window (10, then 2) for the end.
 const std::vector<Shot>& shots()
 {
     const vec3 chain3(k::pierX(k::kChainPier[3]), 7.0f, 0.0f); // under its lowest link
     const vec3 chain2(k::pierX(k::kChainPier[2]), 12.0f, 0.0f); // near its lowest link
     const vec3 pier3Foot(k::pierX(3), 1.5f, -k::kArcadeZ + 3.5f);
-    const vec3 pier10Foot(k::pierX(10), 0.8f, -k::kArcadeZ + 3.2f);
+    const vec3 sanctuary(k::kGrassBedX + 6.0f, 2.0f, k::kGrassBedZ + 1.0f);
+    const vec3 grassBed(k::kGrassBedX + 2.0f, 0.6f, k::kGrassBedZ + 0.5f);
     static const std::vector<Shot> list = {
         {336.0, 344.5, {-4.5f, 7.0f, -3.0f}, {-11.0f, 7.0f, -4.0f}, chain3 + vec3(0.0f, 4.0f, 0.0f),
          chain3 + vec3(0.0f, 3.0f, 0.0f)},
@@ -155,7 +156,8 @@ const std::vector<Shot>& shots()
         {352.0, 360.0, {16.5f, 4.5f, -7.0f}, {19.0f, 4.0f, -8.5f}, pier3Foot, pier3Foot + vec3(1.0f, 0.0f, 0.5f)},
         {360.0, 368.0, {22.0f, 6.0f, -5.0f}, {32.0f, 8.0f, -3.0f}, {53.6f, 12.0f, 0.0f}, {63.4f, 12.0f, 0.0f}},
         {368.0, 376.0, {77.0f, 8.0f, 6.0f}, {81.0f, 6.5f, 4.0f}, chain2 + vec3(0.0f, 3.0f, 0.0f), chain2 + vec3(0.0f, 0.0f, -2.0f)},
-        {376.0, 384.0, {86.0f, 4.0f, -6.0f}, {90.5f, 1.6f, -10.8f}, pier10Foot + vec3(0.0f, 0.5f, 1.0f), pier10Foot},
+        {376.0, 384.0, {k::kGrassBedX - 8.0f, 3.0f, k::kGrassBedZ - 1.0f},
+         {k::kGrassBedX - k::kGrassBedRadiusX - 1.0f, 1.0f, k::kGrassBedZ}, sanctuary, grassBed},
     };
     return list;
 }
