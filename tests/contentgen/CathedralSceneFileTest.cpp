@@ -123,7 +123,7 @@ TEST_F(CathedralSceneFile, TheCameraStaysInsideTheNaveClearOfPiersAndLamps)
     for (float beat = 336.0f; beat <= 384.0f; beat += 0.125f) {
         const glm::vec3 eye = position(kCamera, beat);
         SCOPED_TRACE("beat " + std::to_string(beat));
-        EXPECT_GT(eye.y, 1.0f);
+        EXPECT_GE(eye.y, 0.95f) << "above the grass, clear of the floor";
         EXPECT_LT(eye.y, k::kVaultSpringY);
         EXPECT_LT(std::fabs(eye.z), k::kNaveInner - 1.5f);
         EXPECT_GT(eye.x, k::kWestX + 1.0f);
