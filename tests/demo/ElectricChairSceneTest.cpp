@@ -10,6 +10,7 @@
 #include "scene/Camera.h"
 #include "scenes/electricchair/ElectricChair.h"
 #include "scenes/electricchair/ElectricChairGreet.h"
+#include "scenes/electricchair/ElectricChairHead.h"
 #include "scenes/electricchair/ElectricChairNodes.h"
 #include "support/GLTestContext.h"
 #include "support/HeapCount.h"
@@ -170,23 +171,22 @@ protected:
         return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
     }
 
-    // The vertices of seventh s (0 the first) of a strip bin's indices,
-    // read back from the mesh's buffers.
-    static std::vector<Vector3> stripVertices(int32_t binIndex, uint32_t s)
+    // The vertices of `count` indices of a bin of the chair's mesh from its
+    // index `from` on, read back from the mesh's buffers.
+    static std::vector<Vector3> binVertices(int32_t binIndex, uint32_t from, uint32_t count)
     {
         Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
         const MeshBin& bin = mesh->bin(binIndex);
-        const uint32_t n = bin.count / 7;
         const int indexSize = mesh->indexBuffer()->indexSize();
-        std::vector<uint8_t> raw(static_cast<size_t>(n) * indexSize);
+        std::vector<uint8_t> raw(static_cast<size_t>(count) * indexSize);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->indexBuffer()->name());
-        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + bin.count % 7 + s * n) * indexSize,
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(bin.first + from) * indexSize,
                            static_cast<GLsizeiptr>(raw.size()), raw.data());
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const int stride = mesh->vertexBuffer()->stride();
         std::vector<Vector3> out;
         glBindBuffer(GL_ARRAY_BUFFER, mesh->vertexBuffer()->name());
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const uint32_t index = indexSize == 2 ? reinterpret_cast<const uint16_t*>(raw.data())[i]
                                                   : reinterpret_cast<const uint32_t*>(raw.data())[i];
             float p[3];
@@ -195,6 +195,14 @@ protected:
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         return out;
+    }
+    // The vertices of seventh s (0 the first) of a strip bin's indices.
+    static std::vector<Vector3> stripVertices(int32_t binIndex, uint32_t s)
+    {
+        Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
+        const MeshBin& bin = mesh->bin(binIndex);
+        const uint32_t n = bin.count / 7;
+        return binVertices(binIndex, bin.count % 7 + s * n, n);
     }
     static Vector3 centre(const std::vector<Vector3>& points)
     {
@@ -253,6 +261,59 @@ TEST_F(ElectricChairSceneTest, GreetingsShowOneAfterAnotherAndAreAbsentOutsideTh
     }
 }
 
+// The head drawable of the built tree.
+const ElectricChairHead* head(const Scene& scene)
+{
+    for (Node* n = scene.root().get(); n; n = n->nextSibling().get())
+        if (auto* h = dynamic_cast<const ElectricChairHead*>(n))
+            return h;
+    return nullptr;
+}
+
+TEST_F(ElectricChairSceneTest, TheHeadIsWholeAtRestAndComesApartOnTheBigJolt)
+{
+    start();
+    const ElectricChairHead* h = head(*part->scene());
+    ASSERT_NE(h, nullptr);
+    Ref<Texture2D> normalDepth = ResourceRegistry::instance(Registry::Textures).findAs<Texture2D>("normal_depth");
+    ASSERT_TRUE(normalDepth);
+    const int w = normalDepth->width(), hgt = normalDepth->height();
+    std::vector<float> gbuffer(static_cast<size_t>(w * hgt * 4));
+    // Share of the G-buffer's pixels within 0.2 units of the head's centre
+    // that do not lie on the head: the background or nothing seen through
+    // it. A beat 0.35 after a point of the path puts the middle of the head
+    // (whose back trails its front) on that point.
+    auto seenThrough = [&](int point) {
+        const float beat = h->spline()[point * 4 + 3] + 0.35f;
+        frame(beat);
+        const Vector3 centre(h->spline()[point * 4], h->spline()[point * 4 + 1], h->spline()[point * 4 + 2]);
+        float x = 0.0f, y = 0.0f;
+        EXPECT_TRUE(project(centre, x, y)) << "the head is out of view at " << beat;
+        auto* camera = dynamic_cast<Camera*>(part->scene()->root()->nextSibling().get());
+        const Matrix4& v = camera->view();
+        const float depth = -(v(2, 0) * centre.x + v(2, 1) * centre.y + v(2, 2) * centre.z + v(2, 3));
+        const float radius = 0.2f * (0.5f * static_cast<float>(hgt)) / std::tan(0.5f * 55.0f * 3.14159265f / 180.0f) / depth;
+        glBindTexture(GL_TEXTURE_2D, normalDepth->name());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, gbuffer.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        int inside = 0, through = 0;
+        for (int py = static_cast<int>(y - radius); py <= static_cast<int>(y + radius); ++py)
+            for (int px = static_cast<int>(x - radius); px <= static_cast<int>(x + radius); ++px) {
+                if (px < 0 || py < 0 || px >= w || py >= hgt || std::hypot(px - x, py - y) > radius)
+                    continue;
+                const float* nd = &gbuffer[static_cast<size_t>((py * w + px) * 4)];
+                ++inside;
+                if (std::fabs(nd[3] - depth) > 0.8f || nd[0] * nd[0] + nd[1] * nd[1] + nd[2] * nd[2] < 0.25f)
+                    ++through;
+            }
+        EXPECT_GT(inside, 4) << "beat " << beat;
+        return inside ? static_cast<double>(through) / inside : 1.0;
+    };
+    EXPECT_LT(seenThrough(1), 0.02) << "at rest by the chair";
+    EXPECT_LT(seenThrough(15), 0.02) << "at rest in the corridor";
+    EXPECT_GT(seenThrough(12), 0.2) << "the big jolt at 304";
+}
+
 TEST_F(ElectricChairSceneTest, StripBinsLightWholeTrianglesFromTheChairOutwards)
 {
     Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
@@ -289,18 +350,41 @@ TEST_F(ElectricChairSceneTest, TheStripsAreDarkBefore256AndLitFrom260)
     EXPECT_GT(after, before + 30.0);
 }
 
+TEST_F(ElectricChairSceneTest, TheChairIsLitFromItsFirstStrips)
+{
+    start();
+    // The middle of the chair's back, between its uprights: no strip runs
+    // there, so what shows is the wood under the first corridor light.
+    const Vector3 back = firstStripsCentre() + Vector3(0.0f, 0.25f, -0.29f);
+    double before = 0.0, after = 0.0;
+    for (const float beat : {255.9f, 256.5f}) {
+        frame(beat);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(project(back, x, y)) << "the chair is out of view at " << beat;
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        (beat < 256.0f ? before : after) = brightness(picture(), px - 4, py - 4, px + 4, py + 4);
+    }
+    EXPECT_LT(before, 15.0);
+    EXPECT_GT(after, 35.0);
+}
+
 TEST_F(ElectricChairSceneTest, TheFlashStripSwellsFrom320ToTheEnd)
 {
     start();
+    Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>("echair-1.rmsh");
+    const Vector3 flash = centre(binVertices(kFlashStripBin, 0, mesh->bin(kFlashStripBin).count));
     std::vector<double> levels;
     for (float beat : {319.0f, 321.0f, 328.0f, 335.0f}) {
         frame(beat - 0.1f); // a frame before, so that the sparks have a step to compare against
         frame(beat);
-        levels.push_back(brightness(picture()));
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(project(flash, x, y)) << "the flash is out of view at " << beat;
+        const int px = static_cast<int>(x), py = static_cast<int>(y);
+        levels.push_back(brightness(picture(), px - 16, py - 16, px + 16, py + 16));
     }
     EXPECT_LT(levels[1], levels[2]);
     EXPECT_LT(levels[2], levels[3]);
-    EXPECT_GT(levels[3], levels[0] * 1.2) << "at 335 the flash outshines the corridor before it";
+    EXPECT_GT(levels[3], levels[0] * 1.5) << "at 335 the flash outshines the corridor before it";
 }
 
 TEST_F(ElectricChairSceneTest, AFrameAllocatesNothingAcrossTheScene)

@@ -44,9 +44,19 @@ Mesh finished(Mesh mesh, Projection projection, float unitsPerRepeat)
 
 // --- the chair -----------------------------------------------------------
 
+// The chair and its strips are modelled about the origin facing -z, the
+// electrode cap at kCap, then turned to face up the corridor (+z) and set
+// in place.
+const vec3 kCap(0.0f, 1.66f, 0.12f);
+
+Mesh& setChairInPlace(Mesh& m)
+{
+    return m.rotate(kPi, vec3(0.0f, 1.0f, 0.0f)).translate(echair::chairPosition());
+}
+
 Mesh chair()
 {
-    const vec3 c = echair::chairPosition();
+    const vec3 c(0.0f);
     const float seat = echair::kSeatHeight;
     Mesh m;
     // Front legs, and back legs that rise into the back's uprights.
@@ -77,7 +87,7 @@ Mesh chair()
     m.append(slab(c + vec3(-0.36f, 0.0f, -0.62f), c + vec3(0.36f, 0.06f, -0.36f), 0.012f));
     // The electrode cap: a bracket from the top rail, over the seat, and
     // a bowl with a rim and a terminal on top.
-    const vec3 cap = echair::capPosition();
+    const vec3 cap = kCap;
     m.append(slab(c + vec3(-0.03f, 1.66f, 0.25f), c + vec3(0.03f, 1.86f, 0.31f), 0.008f));
     m.append(slab(vec3(-0.03f, 1.8f, cap.z - 0.02f), c + vec3(0.03f, 1.86f, 0.31f), 0.008f));
     m.append(meshes::cylinder(0.018f, 1.8f - cap.y, 10).translate(cap + vec3(0.0f, 0.0f, 0.0f)));
@@ -85,7 +95,7 @@ Mesh chair()
                                     {0.15f, -0.04f}, {0.12f, -0.01f}, {0.05f, 0.0f}, {0.0f, 0.0f}};
     m.append(meshes::lathe(bowl, 24).translate(cap));
     m.append(meshes::torus(0.16f, 0.014f, 24, 8).translate(cap + vec3(0.0f, -0.17f, 0.0f)));
-    return finished(m.computeNormals(35.0f), Projection::Box, 1.2f);
+    return finished(setChairInPlace(m).computeNormals(35.0f), Projection::Box, 1.2f);
 }
 
 // --- the room ------------------------------------------------------------
@@ -95,27 +105,28 @@ constexpr float kWall = 0.3f; // thickness: the boxes' inner faces make the room
 Mesh floorSlab()
 {
     Mesh m;
-    m.append(slab({-echair::kChamberHalfWidth, -kWall, 0.0f},
-                  {echair::kChamberHalfWidth, 0.0f, echair::kChamberDepth}));
-    m.append(slab({-echair::kCorridorHalfWidth, -kWall, echair::kCorridorEnd},
-                  {echair::kCorridorHalfWidth, 0.0f, 0.0f}));
+    m.append(slab({-echair::kChamberHalfWidth, -kWall, echair::kChamberBack},
+                  {echair::kChamberHalfWidth, 0.0f, echair::kChamberMouth}));
+    m.append(slab({-echair::kCorridorHalfWidth, -kWall, echair::kChamberMouth},
+                  {echair::kCorridorHalfWidth, 0.0f, echair::kCorridorEnd}));
     return finished(m, Projection::Box, 2.0f);
 }
 
 Mesh chamberWalls()
 {
-    const float w = echair::kChamberHalfWidth, d = echair::kChamberDepth, h = echair::kChamberHeight;
+    const float w = echair::kChamberHalfWidth, h = echair::kChamberHeight;
+    const float b = echair::kChamberBack, f = echair::kChamberMouth;
     const float cw = echair::kCorridorHalfWidth, ch = echair::kCorridorHeight;
     Mesh m;
-    m.append(slab({-w - kWall, 0.0f, 0.0f}, {-w, h, d}));               // left
-    m.append(slab({w, 0.0f, 0.0f}, {w + kWall, h, d}));                 // right
-    m.append(slab({-w - kWall, 0.0f, d}, {w + kWall, h, d + kWall}));   // back
-    m.append(slab({-w - kWall, 0.0f, -kWall}, {-cw, h, 0.0f}));         // front, left of the corridor
-    m.append(slab({cw, 0.0f, -kWall}, {w + kWall, h, 0.0f}));           // front, right of it
-    m.append(slab({-cw, ch, -kWall}, {cw, h, 0.0f}));                   // over the corridor's mouth
-    m.append(slab({-w - kWall, h, -kWall}, {w + kWall, h + kWall, d + kWall})); // ceiling
+    m.append(slab({-w - kWall, 0.0f, b}, {-w, h, f}));                  // left
+    m.append(slab({w, 0.0f, b}, {w + kWall, h, f}));                    // right
+    m.append(slab({-w - kWall, 0.0f, b - kWall}, {w + kWall, h, b}));   // back
+    m.append(slab({-w - kWall, 0.0f, f}, {-cw, h, f + kWall}));         // front, left of the corridor
+    m.append(slab({cw, 0.0f, f}, {w + kWall, h, f + kWall}));           // front, right of it
+    m.append(slab({-cw, ch, f}, {cw, h, f + kWall}));                   // over the corridor's mouth
+    m.append(slab({-w - kWall, h, b - kWall}, {w + kWall, h + kWall, f + kWall})); // ceiling
     // Pilasters along the side walls and beams across the ceiling.
-    for (float z : {1.4f, 3.3f, 5.2f}) {
+    for (float z : {f - 1.4f, f - 3.3f, f - 5.2f}) {
         m.append(slab({-w, 0.0f, z - 0.2f}, {-w + 0.22f, h, z + 0.2f}, 0.02f));
         m.append(slab({w - 0.22f, 0.0f, z - 0.2f}, {w, h, z + 0.2f}, 0.02f));
         m.append(slab({-w, h - 0.3f, z - 0.15f}, {w, h, z + 0.15f}, 0.02f));
@@ -126,13 +137,14 @@ Mesh chamberWalls()
 Mesh corridor()
 {
     const float cw = echair::kCorridorHalfWidth, ch = echair::kCorridorHeight, e = echair::kCorridorEnd;
+    const float mouth = echair::kChamberMouth + kWall;
     Mesh m;
-    m.append(slab({-cw - kWall, 0.0f, e}, {-cw, ch, -kWall}));
-    m.append(slab({cw, 0.0f, e}, {cw + kWall, ch, -kWall}));
-    m.append(slab({-cw - kWall, ch, e}, {cw + kWall, ch + kWall, -kWall}));
-    m.append(slab({-cw - kWall, 0.0f, e - kWall}, {cw + kWall, ch + kWall, e}));
-    // Ribs every two units, framing the light fittings.
-    for (float z = e + 1.0f; z < -0.5f; z += 2.0f) {
+    m.append(slab({-cw - kWall, 0.0f, mouth}, {-cw, ch, e}));
+    m.append(slab({cw, 0.0f, mouth}, {cw + kWall, ch, e}));
+    m.append(slab({-cw - kWall, ch, mouth}, {cw + kWall, ch + kWall, e}));
+    m.append(slab({-cw - kWall, 0.0f, e}, {cw + kWall, ch + kWall, e + kWall}));
+    // Ribs every two units, between the light fittings (at odd z).
+    for (float z = 2.0f * std::ceil(0.5f * mouth + 0.25f); z < e - 0.5f; z += 2.0f) {
         m.append(slab({-cw, 0.0f, z - 0.12f}, {-cw + 0.12f, ch, z + 0.12f}, 0.015f));
         m.append(slab({cw - 0.12f, 0.0f, z - 0.12f}, {cw, ch, z + 0.12f}, 0.015f));
         m.append(slab({-cw, ch - 0.1f, z - 0.12f}, {cw, ch, z + 0.12f}, 0.015f));
@@ -173,7 +185,7 @@ constexpr int kChairDashSegments = 4;
 Mesh strips(float width)
 {
     const vec3 c = echair::chairPosition();
-    const vec3 up(0.0f, 1.0f, 0.0f), front(0.0f, 0.0f, -1.0f), side(1.0f, 0.0f, 0.0f);
+    const vec3 up(0.0f, 1.0f, 0.0f), front(0.0f, 0.0f, -1.0f);
     Mesh m;
     // Six dashed rings on the floor, from the outermost in.
     for (int ring = 5; ring >= 0; --ring) {
@@ -190,17 +202,18 @@ Mesh strips(float width)
     // The chair's own strips: up the front legs and the back's uprights,
     // along the arms and the seat's front edge, over the top rail.
     const float lift = 0.004f;
+    Mesh onChair;
     for (float x : {-0.31f, 0.31f}) {
-        dash(m, c + vec3(x, 0.02f, -0.30f), c + vec3(x, echair::kSeatHeight - 0.08f, -0.30f), front, width, lift,
+        dash(onChair, vec3(x, 0.02f, -0.30f), vec3(x, echair::kSeatHeight - 0.08f, -0.30f), front, width, lift,
              kChairDashSegments);
-        dash(m, c + vec3(x, 0.62f, 0.24f), c + vec3(x, 1.54f, 0.24f), front, width, lift, kChairDashSegments);
-        dash(m, c + vec3(x * 1.19f, 0.92f, -0.34f), c + vec3(x * 1.19f, 0.92f, 0.26f), up, width, lift,
+        dash(onChair, vec3(x, 0.62f, 0.24f), vec3(x, 1.54f, 0.24f), front, width, lift, kChairDashSegments);
+        dash(onChair, vec3(x * 1.19f, 0.92f, -0.34f), vec3(x * 1.19f, 0.92f, 0.26f), up, width, lift,
              kChairDashSegments);
     }
-    dash(m, c + vec3(-0.34f, echair::kSeatHeight - 0.035f, -0.34f), c + vec3(0.34f, echair::kSeatHeight - 0.035f, -0.34f),
-         front, width, lift, kChairDashSegments);
-    dash(m, c + vec3(-0.36f, 1.61f, 0.23f), c + vec3(0.36f, 1.61f, 0.23f), front, width, lift, kChairDashSegments);
-    (void)side;
+    dash(onChair, vec3(-0.34f, echair::kSeatHeight - 0.035f, -0.34f),
+         vec3(0.34f, echair::kSeatHeight - 0.035f, -0.34f), front, width, lift, kChairDashSegments);
+    dash(onChair, vec3(-0.36f, 1.61f, 0.23f), vec3(0.36f, 1.61f, 0.23f), front, width, lift, kChairDashSegments);
+    m.append(setChairInPlace(onChair));
     return m;
 }
 
@@ -233,7 +246,7 @@ meshes::Model electricChairModel()
     model.addBin(floorSlab(), "floor", "floor.jpg");
     model.addBin(chamberWalls(), "chamber walls", "wall.jpg");
     model.addBin(corridor(), "corridor", "wall2.jpg");
-    model.addOrderedBin(strips(0.035f), "glow strips", "gradient.png");
+    model.addOrderedBin(strips(0.014f), "glow strips", "gradient.png");
     model.addOrderedBin(strips(0.022f), "light strips", "gradient.png");
     model.addBin(flashPlanes(), "flash planes", "korridor_flash.png");
     return model;

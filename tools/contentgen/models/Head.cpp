@@ -1,7 +1,8 @@
 // head-1.rmsh: a bald head, modelled at the origin facing +z, about 0.55
-// units from crown to chin: a sphere shaped into skull, brow, eye sockets,
-// nose, cheekbones, mouth, jaw and ears. The demo carries it along the
-// scene's path and breaks it into its facets, so it is evenly tessellated.
+// units from the centre to the crown or the chin: a sphere shaped into
+// skull, brow, eye sockets, nose, cheekbones, mouth, jaw and ears. The demo
+// carries it along the scene's path and, on its jolts, breaks it into its
+// facets, so it is evenly tessellated and closed.
 #include "models/Builders.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace {
 
 using glm::vec3;
 
-// Scale of the whole head: about 0.55 units from crown to chin.
+// Scale of the whole head: about 0.55 units from its centre to the crown.
 constexpr float kSize = 1.1f;
 
 float bump(const vec3& d, const vec3& at, float width)
@@ -51,13 +52,15 @@ vec3 headPoint(const vec3& d)
 
 meshes::Model headModel()
 {
-    // Facets large enough that the head still reads as a head when the
-    // program pushes them apart a little.
+    // Facets large enough to read as pieces when the program pushes them
+    // apart.
     meshes::Mesh head = meshes::sphere(1.0f, 36, 22);
     for (meshes::Vertex& v : head.vertices)
         v.position = headPoint(glm::normalize(v.position));
     head.computeNormals(80.0f);
-    head.project(meshes::Projection::Box, 0.9f);
+    // The floor's tiles come out larger than the face, so that the grout
+    // lines do not cage it.
+    head.project(meshes::Projection::Box, 3.2f, glm::vec2(0.125f));
     head.computeTangents();
     meshes::Model model;
     model.addBin(head, "the head", "floor.jpg");

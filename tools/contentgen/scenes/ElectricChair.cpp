@@ -12,6 +12,7 @@
 #include "scenes/Builders.h"
 #include "score/Score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,29 +35,31 @@ struct Shot {
 };
 
 // Three shots: round the chair while its strips light and the greetings
-// come (256-288); cut on the crash at 288 to the corridor, moving down it
-// after the worms (288-304); cut on the big jolt at 304 to the corridor's
-// far end, looking back at the chair through the flash (304-336).
+// come (256-288), from its front, where the head looks at the camera, to
+// behind it, where the cables come in; cut on the crash at 288 to low in
+// the corridor, creeping towards the chamber over the worms (288-304); cut
+// on the big jolt at 304 to the corridor's far end, pushing in on the chair
+// through the flash (304-336).
 constexpr double kCorridorCut = 288.0, kFarEndCut = 304.0, kHold = 0.01;
 
 std::vector<Shot> cameraPath()
 {
     const vec3 chair = echair::chairPosition();
     const vec3 seat = chair + vec3(0.0f, 0.9f, 0.0f);
-    const vec3 down(0.0f, 1.0f, -14.0f);
+    const float mouth = echair::kChamberMouth, end = echair::kCorridorEnd;
     return {
-        {256, chair + vec3(0.9f, 1.05f, -2.8f), seat},  // close on the chair as its strips light
-        {260, chair + vec3(-0.7f, 1.25f, -3.1f), seat},
-        {266, chair + vec3(-2.6f, 1.7f, -2.3f), seat}, // round to its left
-        {274, chair + vec3(-2.9f, 2.3f, 2.4f), seat + vec3(0.0f, 0.2f, -1.0f)}, // behind: the cables come in
-        {281, chair + vec3(2.8f, 2.1f, 2.2f), chair + vec3(0.0f, 1.2f, -2.0f)},
-        {kCorridorCut - kHold, chair + vec3(2.4f, 1.5f, -2.2f), seat},
-        {kCorridorCut, {0.0f, 1.5f, -0.8f}, down, true}, // down the corridor
-        {296, {0.25f, 1.45f, -4.6f}, down},
-        {kFarEndCut - kHold, {-0.2f, 1.4f, -8.2f}, down},
-        {kFarEndCut, {0.0f, 1.5f, -13.3f}, seat, true}, // back at the chair through the flash
-        {320, {0.1f, 1.45f, -12.6f}, seat},
-        {336, {0.0f, 1.4f, -11.4f}, seat},
+        {256, chair + vec3(0.9f, 1.05f, 2.8f), seat},  // close on the chair as its strips light
+        {260, chair + vec3(-0.7f, 1.25f, 3.1f), seat},
+        {266, chair + vec3(-2.6f, 1.7f, 2.3f), seat}, // round to its right
+        {274, chair + vec3(-2.9f, 2.3f, -2.4f), seat + vec3(0.0f, 0.2f, 1.0f)}, // behind: the cables come in
+        {281, chair + vec3(2.8f, 2.1f, -2.2f), chair + vec3(0.0f, 1.2f, 2.0f)},
+        {kCorridorCut - kHold, chair + vec3(2.4f, 1.5f, 2.2f), seat},
+        {kCorridorCut, {0.6f, 0.75f, mouth + 8.5f}, seat, true}, // low in the corridor
+        {296, {-0.45f, 0.85f, mouth + 6.0f}, seat},
+        {kFarEndCut - kHold, {0.3f, 0.95f, mouth + 3.6f}, seat},
+        {kFarEndCut, {0.0f, 1.5f, end - 1.7f}, seat, true}, // the far end, closing in through the flash
+        {320, {0.1f, 1.45f, end - 5.3f}, seat},
+        {336, {0.0f, 1.4f, echair::kFlashPlanes[2] + 1.8f}, seat},
     };
 }
 
@@ -112,13 +115,14 @@ void addCable(SceneFile& scene, int j)
     const float lane = -1.3f + 2.6f * static_cast<float>(j) / 7.0f;
     const float y = echair::kCorridorHeight - 0.12f - 0.05f * static_cast<float>(j % 2);
     const vec3 cap = echair::capPosition();
+    const float mouth = echair::kChamberMouth;
     const vec3 points[] = {
-        {lane, y, echair::kCorridorEnd + 0.05f},
-        {lane, y, -6.0f},
-        {lane, y, -0.9f},
-        {lane * 0.85f, y + 0.45f, cap.z - 2.2f},
-        {lane * 0.45f, cap.y + 0.9f, cap.z - 1.0f},
-        {lane * 0.08f, cap.y + 0.08f, cap.z - 0.05f},
+        {lane, y, echair::kCorridorEnd - 0.05f},
+        {lane, y, mouth + 6.0f},
+        {lane, y, mouth + 0.9f},
+        {lane * 0.85f, y + 0.45f, cap.z + 2.2f},
+        {lane * 0.45f, cap.y + 0.9f, cap.z + 1.0f},
+        {lane * 0.08f, cap.y + 0.08f, cap.z + 0.05f},
     };
     const double times[] = {0.0, 2.4, 4.6, 5.8, 7.1, 8.0};
     Item& item = scene.object("echair-1.lwo", 3);
@@ -136,14 +140,16 @@ struct Wander {
     }
 };
 
-// Worm w crawls the floor from its jolt to the end of the scene, a key
-// every two beats, keeping inside the corridor and the chamber.
+// Worm w comes out from under the chair on its jolt, each in its own
+// direction, and crawls the floor to the end of the scene, a key every two
+// beats, keeping inside the corridor and the chamber.
 void addWorm(SceneFile& scene, double start, int w)
 {
     Wander rng{0x9E3779B9u * static_cast<uint32_t>(w + 1)};
     const float radius = 0.0625f;
-    vec3 p(rng.next() * 1.0f, radius + 0.005f, -2.0f - 1.6f * static_cast<float>(w));
-    vec3 heading = glm::normalize(vec3(rng.next(), 0.0f, rng.next() * 0.5f + (w % 2 == 0 ? 1.0f : -1.0f)));
+    const float out = 0.4f + 2.0f * 3.14159265f * static_cast<float>(w) / 7.0f;
+    vec3 heading(std::cos(out), 0.0f, std::sin(out));
+    vec3 p = echair::chairPosition() + heading * 0.7f + vec3(0.0f, radius + 0.005f, 0.0f);
     Item& item = scene.object("echair-1.lwo", 4);
     for (double b = start; b <= kEnd + 0.01; b += 2.0) {
         item.position(b, p, Shape::TCB);
@@ -152,10 +158,11 @@ void addWorm(SceneFile& scene, double start, int w)
         heading = vec3(heading.x * c - heading.z * s, 0.0f, heading.x * s + heading.z * c);
         vec3 next = p + heading * 0.45f;
         // Turn back from the walls.
-        const float halfWidth = next.z > 0.0f ? echair::kChamberHalfWidth - 0.4f : echair::kCorridorHalfWidth - 0.35f;
+        const float halfWidth =
+            next.z < echair::kChamberMouth ? echair::kChamberHalfWidth - 0.4f : echair::kCorridorHalfWidth - 0.35f;
         if (std::fabs(next.x) > halfWidth)
             heading.x = -heading.x;
-        if (next.z < echair::kCorridorEnd + 0.6f || next.z > echair::kChamberDepth - 0.6f)
+        if (next.z < echair::kChamberBack + 0.6f || next.z > echair::kCorridorEnd - 0.6f)
             heading.z = -heading.z;
         p = p + heading * 0.45f;
         p.x = glm::clamp(p.x, -halfWidth, halfWidth);
@@ -163,20 +170,31 @@ void addWorm(SceneFile& scene, double start, int w)
 }
 
 // The head floats ahead of the camera, above its line of sight and
-// swinging from one side of the picture to the other from bar to bar: over the chair in the chamber, down the
-// corridor ahead of the camera, then between the camera and the chair. A
-// key on every bar.
+// swinging from one side of the picture to the other from bar to bar. In
+// the chamber it hangs over the chair; in the corridor, where the camera
+// looks towards the chamber, it floats just beyond the next corridor light
+// ahead, so that the light falls on its face. On the cut to the far end,
+// where the camera jumps back, it keeps its place ahead of the shot that
+// ends, and flies back up the corridor after it. A key on every bar.
 void addHeadPath(SceneFile& scene, const std::vector<Shot>& camera, const std::vector<double>& bars)
 {
     Item& item = scene.object("head-1.lwo", 1);
     for (size_t i = 0; i < bars.size(); ++i) {
-        const Shot shot = shotAt(camera, bars[i]);
+        const Shot shot = shotAt(camera, bars[i] == kFarEndCut ? kFarEndCut - 2.0 * kHold : bars[i]);
         const vec3 view = glm::normalize(shot.target - shot.eye);
         const vec3 side = glm::normalize(vec3(-view.z, 0.0f, view.x));
         const float a = static_cast<float>(i) * 1.3f;
-        const float ahead = bars[i] < kCorridorCut ? 3.2f : 4.0f;
-        const float across = (i % 2 == 0 ? 1.0f : -1.0f) * (0.8f + 0.2f * std::sin(a));
-        const vec3 p = shot.eye + view * ahead + side * across + vec3(0.0f, 0.7f + 0.12f * std::sin(a * 0.7f), 0.0f);
+        const float swing = (i % 2 == 0 ? 1.0f : -1.0f) * (0.8f + 0.2f * std::sin(a));
+        const float bob = 0.12f * std::sin(a * 0.7f);
+        vec3 p = shot.eye + view * 3.2f + side * swing + vec3(0.0f, 0.7f + bob, 0.0f);
+        if (bars[i] >= kCorridorCut) {
+            // The corridor's own lights, not the chamber's over the chair.
+            float light = echair::kCorridorLights[1];
+            for (int k = 1; k < 4; ++k)
+                if (echair::kCorridorLights[k] < shot.eye.z - 1.5f)
+                    light = echair::kCorridorLights[k];
+            p = vec3(0.75f * swing, std::max(shot.eye.y + 0.5f, 1.3f) + bob, light - 1.0f);
+        }
         item.position(bars[i], p, Shape::TCB);
     }
 }
