@@ -9,6 +9,7 @@
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
+#include "scenes/cathedral/Cathedral.h"
 #include "scenes/cubestormer/CubeStormer.h"
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
@@ -405,6 +406,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new CylinderWorld()), 128.0f, 192.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new cathedral::Cathedral()), 336.0f, 384.0f);
     Timeline::instance().add(corvane::Ref<Part>(new flowers::Flowers()), 384.0f, 448.0f);
     Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);

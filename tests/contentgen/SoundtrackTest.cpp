@@ -221,6 +221,28 @@ TEST(Soundtrack, ShortTermLoudnessRisesToTheCubeStormer)
         }
 }
 
+// The mix, not the limiter, shapes the peaks: wherever hits stack up, the
+// master's limiter takes off less than 4 dB.
+TEST(Soundtrack, LimiterTakesLessThanFourDecibelsAnywhere)
+{
+    const contentgen::music::Rendered r = contentgen::music::makeSoundtrack(false);
+    const contentgen::synth::MasterReport& m = r.master;
+    ASSERT_GT(m.reductionHop, 0u);
+    ASSERT_FALSE(m.reductionDb.empty());
+    size_t deepest = 0, over = 0;
+    for (size_t k = 0; k < m.reductionDb.size(); ++k) {
+        if (m.reductionDb[k] < m.reductionDb[deepest])
+            deepest = k;
+        if (m.reductionDb[k] <= -4.0f)
+            ++over;
+    }
+    const double beat = static_cast<double>(m.limitedAt) / kSamplesPerBeat;
+    std::printf("limiter: deepest %.2f dB at beat %.2f; %zu quarter beats at 4 dB or more\n", m.limitedDb, beat,
+                over);
+    EXPECT_GT(m.limitedDb, -4.0) << "at beat " << beat;
+    EXPECT_EQ(over, 0u) << "deepest quarter beat " << static_cast<double>(deepest * m.reductionHop) / kSamplesPerBeat;
+}
+
 TEST(Soundtrack, OnsetsFollowThe140BpmGrid)
 {
     const corvane::PcmBuffer& pcm = decoded("Orvo_final.mp3");

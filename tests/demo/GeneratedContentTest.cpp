@@ -10,11 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 using namespace corvane;
 using namespace orvo;
@@ -102,19 +100,10 @@ const std::vector<SceneCase> kScenes = {
     {"outro.lws", 21, {{5, 6, kPosition}, {7, 19, kPosition}}},
 };
 
-// Scene files whose scenes are not built yet, so the generator does not
-// write them; a file listed here that appears must move into the checks.
-const std::set<std::string> kNotYetGenerated = {"katedral.lws"};
-
 TEST(GeneratedScenes, EverySceneFileHasTheItemsAndChannelsItsSceneReads)
 {
     for (const SceneCase& c : kScenes) {
         SCOPED_TRACE(c.file);
-        const bool exists = std::filesystem::exists(kContent + "scenes/" + c.file);
-        if (kNotYetGenerated.count(c.file)) {
-            EXPECT_FALSE(exists) << "generated now: check it";
-            continue;
-        }
         LWSLoader loader;
         ASSERT_TRUE(loader.load(kContent + "scenes/" + c.file)) << loader.error();
         EXPECT_TRUE(loader.warnings().empty()) << loader.warnings().front();

@@ -27,6 +27,9 @@ meshes::Model cylinders();
 meshes::Model cubeLight();
 // "maskiner-1.rmsh": five machines, the hall, title, flash, star, hand.
 meshes::Model maskinerModel();
+// "katedral-1.rmsh" and "chains-1.rmsh": the Cathedral and its chain links.
+meshes::Model katedralModel();
+meshes::Model chainsModel();
 meshes::Model flowersModel(); // "flowers-1.rmsh": the Flowers garden
 
 } // namespace contentgen::models

@@ -17,10 +17,10 @@ const std::vector<ModelEntry>& catalogue()
         {"echair-1.rmsh", electricChairModel},
         {"egreets-1.rmsh", electricChairGreetingsModel},
         {"flowers-1.rmsh", flowersModel},
-        {"katedral-1.rmsh", [] { return blockout(13); }},
+        {"katedral-1.rmsh", katedralModel},
         {"rubiks-1.rmsh", rubiksModel},
         {"outro-1.rmsh", buildOutroModel},
-        {"chains-1.rmsh", [] { return blockout(2); }},
+        {"chains-1.rmsh", chainsModel},
         {"head-1.rmsh", headModel},
         {"cubestormer-1.rmsh", cubeStormerModel},
     };

@@ -250,7 +250,7 @@ Channel makeChannel(Part part)
         break;
     case Part::Lead:
         c = subtractive(leadPatch());
-        c.duck = 0.2f;
+        c.duck = 0.35f;
         c.delaySend = 0.22f;
         c.hallSend = 0.18f;
         break;
@@ -265,6 +265,7 @@ Channel makeChannel(Part part)
         p.release = 2.5f;
         p.level = 0.045f;
         c.instrument = std::make_unique<ChoirInstrument>(p);
+        c.duck = 0.45f;
         c.hallSend = 0.6f;
         break;
     }

@@ -15,6 +15,8 @@ SceneFile buildOutroScene();
 SceneFile cubeStormerScene();
 // "echair.lws": the Electric chair (beats 256-336).
 SceneFile electricChairScene();
+// "katedral.lws": the Cathedral (beats 336-384).
+SceneFile katedralScene();
 // "scene2.lws": the Cylinder world (beats 128-192).
 SceneFile cylinderWorld();
 // "flowers.lws": the Flowers garden (beats 384-448).

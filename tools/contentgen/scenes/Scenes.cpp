@@ -14,6 +14,7 @@ const std::vector<SceneEntry>& catalogue()
         {"scene2.lws", cylinderWorld},
         {"maskiner_i_nirvana.lws", maskinerScene},
         {"echair.lws", electricChairScene},
+        {"katedral.lws", katedralScene},
         {"flowers.lws", flowersScene},
         {"rubiks.lws", cubeStormerScene},
         {"outro.lws", buildOutroScene},

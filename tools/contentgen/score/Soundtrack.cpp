@@ -285,6 +285,9 @@ void cathedral(Writer& w)
     w.pattern(Part::Kick, 344, 376, "X---------6-----", 0.7f, 29.0f);
     w.pattern(Part::Snare, 344, 376, "--------X-------", 0.75f, 48.0f);
     w.pattern(Part::ClosedHat, 344, 376, "5-3-5-3-5-3-5-3-", 0.55f);
+    // The swarms come out on the off-beat after the first release.
+    w.hit(Part::Tom, 344.5, 0.6f, 45.0f, 0.5);
+    s.addAccent(344.5, 0.5f, "swarm");
     w.arp(Part::Arp, 360, 384, 0.45f, 0.5);
     crash(w, 360, 0.6f, "swarm");
     w.riser(376, 384, 0.7f);

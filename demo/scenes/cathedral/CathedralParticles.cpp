@@ -1,0 +1,113 @@
+#include "scenes/cathedral/CathedralParticles.h"
+
+#include "scenes/cathedral/Cues.h"
+
+#include <cmath>
+
+namespace orvo::cathedral {
+
+using namespace corvane;
+
+namespace {
+constexpr float kTwoPi = 6.2831853f;
+constexpr float kHalfPi = 1.5707964f;
+} // namespace
+
+void CathedralPointsSystem::draw(Device& device, float time)
+{
+    device.useProgram(program_);
+    device.bindSamplerSet(samplers_);
+    drawPoints(device, time);
+}
+
+CathedralParticleSystem::CathedralParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
+                                                 EnvelopePath path, std::unique_ptr<SphereEmitter> emitter)
+    : CathedralPointsSystem(program, samplers), path_(std::move(path)), sphere_(emitter.get())
+{
+    startTime_ = path_.firstKeyTime();
+    endTime_ = path_.lastKeyTime();
+    setEmitter(std::move(emitter));
+}
+
+void CathedralParticleSystem::update(float beat)
+{
+    sphere_->durationBase = 0.0f;
+    sphere_->respawn = true;
+    sphere_->durationSpread = 8.0f;
+    if (startTime_ < beat && beat < endTime_) {
+        sphere_->center = path_.at(beat + kStreamLead);
+        setVisible(true);
+        ParticleSystem::update(beat + kStreamLead);
+    } else {
+        setVisible(false);
+    }
+}
+
+CathedralCubeSplineEmitter::CathedralCubeSplineEmitter(EnvelopePath path_) : path(std::move(path_))
+{
+    startTime = path.firstKeyTime();
+    endTime = path.lastKeyTime();
+    range = endTime - startTime;
+    respawn = true;
+    durationBase = range;
+    durationSpread = 0.0f;
+    massBase = 1.0f;
+    massSpread = 0.0f;
+    lifeBase = 1.0f;
+    lifeSpread = 0.0f;
+    sizeBase = 0.1f;
+    sizeSpread = 0.05f;
+}
+
+void CathedralCubeSplineEmitter::emit(Particle& p)
+{
+    const int32_t n = emitCount++;
+    const float tp = static_cast<float>(n) * (1.0f / 1024.0f) * range + startTime;
+    const float r1 = random();
+    const float r2 = random();
+    const float a = (r2 + tp) * kTwoPi;
+    initParticle(p);
+    const float r3 = random();
+    p.life += (r3 + 1.1f) * 5.0f;
+    p.position = path.at(tp);
+    p.velocity = Vector3(tp, std::sin(a), std::cos(a));
+    const float r4 = random();
+    p.force = Vector3(a, 3.0f * r1, r4 * kHalfPi);
+}
+
+void CathedralCubeSplineEmitter::update(std::vector<Particle>& particles, float dt)
+{
+    for (Particle& p : particles) {
+        float tp = p.velocity.x + dt;
+        if (tp > endTime)
+            tp -= range;
+        p.velocity.x = tp;
+        const float a = p.force.z * dt + p.force.x;
+        p.force.x = a;
+        const Vector3 on = path.at(tp);
+        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
+        p.life += dt * 0.125f;
+    }
+}
+
+CathedralCubeSystem::CathedralCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
+                                         const EnvelopePath& path)
+    : CathedralPointsSystem(program, samplers), endTime_(path.lastKeyTime())
+{
+    setEmitter(std::make_unique<CathedralCubeSplineEmitter>(path));
+}
+
+bool CathedralCubeSystem::shownAt(float beat, float endTime)
+{
+    return (kSwarmsIn < beat && beat < kSwarmsOut) || (kSwarmsBack < beat && beat < endTime);
+}
+
+void CathedralCubeSystem::update(float beat)
+{
+    const bool shown = shownAt(beat, endTime_);
+    setVisible(shown);
+    if (shown)
+        ParticleSystem::update(beat);
+}
+
+} // namespace orvo::cathedral
