@@ -3,6 +3,7 @@
 #include "app/ApplicationTest.h"
 #include "app/CommandLine.h"
 #include "app/ContentRoot.h"
+#include "gpu/GLErrorLog.h"
 #include "viewer/VideoRecorder.h"
 
 #include <cstdio>
@@ -56,6 +57,12 @@ int main(int argc, char** argv)
     bool ran = app->run();
     int code = app->exitCode();
     delete app;
+    if (options.glDebug && corvane::GLErrorLog::installed()) {
+        int64_t errors = corvane::GLErrorLog::errorCount();
+        std::fprintf(stderr, "orvo: %lld GL error%s\n", static_cast<long long>(errors), errors == 1 ? "" : "s");
+        if (errors > 0 && code == 0)
+            code = 1;
+    }
     (void)ran; // a cancelled setup ends with 0; failures set the exit code
     return code;
 }

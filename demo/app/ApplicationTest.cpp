@@ -5,6 +5,7 @@
 #include "app/LoadingScreen.h"
 #include "dialog/SetupDialog.h"
 #include "effects/Overlay.h"
+#include "gpu/GLErrorLog.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
 #include "renderer/RenderTargets.h"
@@ -105,6 +106,8 @@ bool ApplicationTest::load()
     soundtrack->beatsPerMillisecond = kSoundtrackBeatsPerMillisecond;
     soundtrack->beat = 0.0f;
 
+    if (options_.glDebug && !GLErrorLog::install())
+        std::fprintf(stderr, "orvo: --gl-debug: this GL context has no KHR_debug; errors are not counted\n");
     device = makeRef<Device>(); // gives GL every state it caches
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::instance(r);
@@ -116,6 +119,8 @@ bool ApplicationTest::load()
         reportFailure("cannot build the timeline");
         return false;
     }
+    if (!checkSoundtrackLength())
+        return false;
     scenes_ = std::make_unique<SceneIndex>(Timeline::instance());
     if (!chooseScene(*scenes_))
         return false;
@@ -264,6 +269,32 @@ void ApplicationTest::unload()
     soundDevice.reset();
 }
 
+bool ApplicationTest::checkSoundtrackLength()
+{
+    // A soundtrack cut short would end the demo early, or in capture mode
+    // leave the last scenes silent; one without its info frame would play
+    // late against the beat.
+    const PcmBuffer* pcm = audio::channelPcm(soundtrack->channel);
+    if (!pcm)
+        return true;
+    if (!pcm->gapless) {
+        // Without the encoder's info frame the music comes out late by the
+        // encoder's delay, out of step with every cue.
+        reportFailure(std::string(kSoundtrackPath) +
+                      ": no encoder info frame (the file's start is damaged); the music cannot be aligned to the beat");
+        return false;
+    }
+    const double beats = pcm->seconds() * 1000.0 * soundtrack->beatsPerMillisecond;
+    const double end = Timeline::instance().lastEnd();
+    if (beats + 0.5 >= end)
+        return true;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: the soundtrack ends at beat %.1f, the demo runs to beat %.0f (the file is cut short)",
+                  kSoundtrackPath, beats, end);
+    reportFailure(line);
+    return false;
+}
+
 void ApplicationTest::finishCapture()
 {
     std::string error;
@@ -291,6 +322,7 @@ void ApplicationTest::frame()
 
     float beat = soundtrack->updateBeat();
     audio::update(200);
+    GLErrorLog::setPass("frame start");
     device->resetState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     int w = 0, h = 0;
@@ -301,6 +333,7 @@ void ApplicationTest::frame()
         freezeFrame_.draw(*device);
     } else {
         active = Timeline::instance().render(device, beat);
+        GLErrorLog::setPass("frame end");
         if (paused && active)
             freezeFrame_.capture(beat, w, h);
         else
@@ -311,6 +344,7 @@ void ApplicationTest::frame()
     restoreBaseline();
 
     if (capture_) {
+        GLErrorLog::setPass("capture read-back");
         std::string error;
         if (!capture_->grab(w, h, soundtrack.get(), &error)) {
             reportFailure(error);

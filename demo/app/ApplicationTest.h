@@ -63,6 +63,7 @@ private:
     bool chooseScene(const SceneIndex& scenes);
     bool startOfflineRendering();
     void finishCapture();
+    bool checkSoundtrackLength();
 
     CommandLine options_;
     std::unique_ptr<FrameCapture> capture_;

@@ -66,6 +66,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.fullscreen = true;
         } else if (a == "--vsync") {
             out.verticalSync = true;
+        } else if (a == "--gl-debug") {
+            out.glDebug = true;
         } else if (a == "--size") {
             int w = 0, h = 0;
             if (!value(v) || !parseSize(v, w, h))
@@ -145,6 +147,8 @@ std::string usageText()
            "  --fullscreen        run fullscreen\n"
            "  --vsync             wait for vertical sync\n"
            "  --start BEAT        start the soundtrack at that beat\n"
+           "  --gl-debug          count GL errors, print the first few with their pass,\n"
+           "                      and fail at the end when there were any\n"
            "  --scene NAME|N      start at a scene's first beat (its name on the\n"
            "                      timeline, any case, or its number from 1)\n"
            "  --hud               show the beat, the scene and the frame rate\n"

@@ -14,6 +14,9 @@ struct CommandLine {
     bool noSetup = false;
     bool fullscreen = false;
     bool verticalSync = false;
+    // Count GL errors through KHR_debug, print the first few with their
+    // pass, and end with a failure when there were any.
+    bool glDebug = false;
     std::optional<int> width, height;
     std::optional<float> startBeat;
     // A scene by its name on the timeline (any case) or its number there,

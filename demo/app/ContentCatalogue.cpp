@@ -85,6 +85,10 @@ bool loadTextureCatalogue(const std::string& directory, const std::vector<std::s
     JPEGLoader jpeg;
     DDSLoader dds;
     ImageLoader* const loaders[] = {&png, &jpeg, &dds};
+    // The content is generated whole: a file that decodes only in part is
+    // damaged.
+    for (ImageLoader* loader : loaders)
+        loader->setRefuseDamaged(true);
     ResourceRegistry& registry = ResourceRegistry::instance(Registry::Textures);
     for (const std::string& name : names) {
         const std::string path = directory + name;

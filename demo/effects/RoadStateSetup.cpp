@@ -1,5 +1,7 @@
 #include "effects/RoadStateSetup.h"
 
+#include "renderer/Uniforms.h"
+
 namespace orvo {
 
 using namespace corvane;
@@ -24,11 +26,7 @@ void RoadStateSetup::update(float time)
 void RoadStateSetup::push(StateSet& stateSet)
 {
     stateSet.pushRasterState(raster_);
-    Ref<Program> program = stateSet.currentProgram();
-    if (!program)
-        return;
-    if (const ShaderVariable* uniform = program->findUniform("Length"))
-        glUniform1f(uniform->location, length_);
+    setUniform1f(stateSet.currentProgram().get(), "Length", length_);
 }
 
 void RoadStateSetup::pop(StateSet& stateSet)

@@ -17,27 +17,30 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Reads a scene file line by line, each line whole, however long. After a
-// line break the blank lines and leading blanks that follow are skipped;
-// a carriage return ends the line there.
+// Reads a scene file's bytes line by line, each line whole, however long.
+// After a line break the blank lines and leading blanks that follow are
+// skipped; a carriage return ends the line there.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* file) : file_(file) {}
+    LineReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    // False at the end of the file or on a read error.
+    // False at the end of the bytes.
     bool next(std::string& line)
     {
         line.clear();
         lineNumber_ = breaks_ + 1;
-        int c = get();
-        if (c == EOF)
+        if (pos_ >= size_)
             return false;
-        while (c != EOF && c != '\n') {
-            line.push_back(static_cast<char>(c));
-            c = get();
+        size_t end = pos_;
+        while (end < size_ && data_[end] != '\n')
+            ++end;
+        line.assign(reinterpret_cast<const char*>(data_ + pos_), end - pos_);
+        pos_ = end;
+        while (pos_ < size_ && isSpace(static_cast<char>(data_[pos_]))) {
+            if (data_[pos_] == '\n')
+                ++breaks_;
+            ++pos_;
         }
-        while ((c = peek()) != EOF && isSpace(static_cast<char>(c)))
-            get();
         size_t cr = line.find('\r');
         if (cr != std::string::npos)
             line.resize(cr);
@@ -48,30 +51,8 @@ public:
     int32_t lineNumber() const { return lineNumber_; }
 
 private:
-    bool fill()
-    {
-        if (pos_ < size_)
-            return true;
-        if (std::feof(file_) || std::ferror(file_))
-            return false;
-        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        pos_ = 0;
-        return size_ > 0;
-    }
-    int peek() { return fill() ? static_cast<unsigned char>(buffer_[pos_]) : EOF; }
-    int get()
-    {
-        if (!fill())
-            return EOF;
-        char c = buffer_[pos_++];
-        if (c == '\n')
-            ++breaks_;
-        return static_cast<unsigned char>(c);
-    }
-
-    std::FILE* file_;
-    char buffer_[16384];
-    size_t size_ = 0;
+    const uint8_t* data_;
+    size_t size_;
     size_t pos_ = 0;
     int32_t breaks_ = 0;
     int32_t lineNumber_ = 0;
@@ -180,12 +161,28 @@ bool contains(const std::string& line, const char* keyword, size_t& pos)
 bool LWSLoader::load(const std::string& path)
 {
     error_.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
         error_ = path + ": cannot open the scene file";
         return false;
     }
-    LineReader reader(file.get());
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[16384];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    bool readError = std::ferror(file.get()) != 0;
+    file.reset();
+    bool loaded = loadFromMemory(bytes.data(), bytes.size(), path);
+    if (loaded && readError)
+        warnings_.push_back(path + ": read error; the items before it are kept");
+    return loaded;
+}
+
+bool LWSLoader::loadFromMemory(const uint8_t* data, size_t size, const std::string& path)
+{
+    error_.clear();
+    LineReader reader(data, size);
     std::string line;
     reader.next(line);
     if (line.compare(0, 4, "LWSC") != 0) {
@@ -306,8 +303,6 @@ bool LWSLoader::load(const std::string& path)
             }
         }
     }
-    if (std::ferror(file.get()))
-        warn("read error; the items before it are kept");
     return true;
 }
 

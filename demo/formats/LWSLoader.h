@@ -48,6 +48,9 @@ public:
     // items stay) or does not begin with "LWSC" (the items are emptied);
     // error() then says why.
     bool load(const std::string& path);
+    // The same for a scene file's bytes held in memory; path names them in
+    // error() and warnings(). size may be 0 (data may then be null).
+    bool loadFromMemory(const uint8_t* data, size_t size, const std::string& path);
 
     int32_t itemCount() const { return static_cast<int32_t>(items_.size()); }
     const LwsItem& item(int32_t index) const { return items_[static_cast<size_t>(index)]; }

@@ -5,9 +5,11 @@
 #include "gpu/BufferObject.h"
 #include "gpu/Device.h"
 #include "gpu/Framebuffer.h"
+#include "gpu/GLErrorLog.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 #include "gpu/Texture.h"
+#include "renderer/FrameSteps.h"
 #include "renderer/MultiPassEngine.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -172,6 +174,7 @@ private:
     void setInvViewport(const corvane::Framebuffer& framebuffer);
     void beginStep(int32_t step)
     {
+        corvane::GLErrorLog::setPass(kFrameStepNames[step]);
         if (profiler_)
             profiler_->beginStep(step);
     }

@@ -196,10 +196,14 @@ bool loadPrograms()
     for (const char* name : kVertexFragmentPrograms) {
         Ref<Program> program = makeRef<Program>();
         program->setName(name);
-        if (Ref<Shader> vs = loadStage(loader, name, ".vs", ShaderKind::Vertex))
-            program->setVertexShader(vs);
-        if (Ref<Shader> fs = loadStage(loader, name, ".fs", ShaderKind::Fragment))
-            program->setFragmentShader(fs);
+        Ref<Shader> vs = loadStage(loader, name, ".vs", ShaderKind::Vertex);
+        Ref<Shader> fs = loadStage(loader, name, ".fs", ShaderKind::Fragment);
+        // Every program has both stages: without its fragment shader GL
+        // would link the fixed-function one and draw wrong colours silently.
+        if (!vs || !fs)
+            return false; // the loader has named the file
+        program->setVertexShader(vs);
+        program->setFragmentShader(fs);
         if (!linkAndRegister(program))
             return false;
     }
@@ -207,18 +211,17 @@ bool loadPrograms()
     for (const GeometryProgramSpec& spec : kGeometryPrograms) {
         Ref<Program> program = makeRef<Program>();
         program->setName(spec.name);
-        Ref<Shader> gs = loader.loadFromFile(kShaderDirectory + std::string(spec.name) + ".gs", ShaderKind::Geometry);
-        if (gs) {
-            gs->setGeometryInput(spec.input);
-            gs->setGeometryOutput(spec.output);
-            gs->setGeometryMaxVertices(spec.maxVertices);
-        }
-        if (Ref<Shader> vs = loadStage(loader, spec.name, ".vs", ShaderKind::Vertex))
-            program->setVertexShader(vs);
-        if (Ref<Shader> fs = loadStage(loader, spec.name, ".fs", ShaderKind::Fragment))
-            program->setFragmentShader(fs);
-        if (gs && gs->kind() == ShaderKind::Geometry)
-            program->setGeometryShader(gs);
+        Ref<Shader> gs = loadStage(loader, spec.name, ".gs", ShaderKind::Geometry);
+        Ref<Shader> vs = loadStage(loader, spec.name, ".vs", ShaderKind::Vertex);
+        Ref<Shader> fs = loadStage(loader, spec.name, ".fs", ShaderKind::Fragment);
+        if (!gs || !vs || !fs)
+            return false; // the loader has named the file
+        gs->setGeometryInput(spec.input);
+        gs->setGeometryOutput(spec.output);
+        gs->setGeometryMaxVertices(spec.maxVertices);
+        program->setVertexShader(vs);
+        program->setFragmentShader(fs);
+        program->setGeometryShader(gs);
         if (!linkAndRegister(program))
             return false;
     }

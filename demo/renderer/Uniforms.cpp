@@ -4,9 +4,20 @@ namespace orvo {
 
 namespace {
 
+// The uniform, when the program has it and is the one GL draws with. A
+// value meant for another program would land in whatever uniform of the
+// bound one has that location (or fail on a type mismatch): while the
+// shadow maps are drawn, for example, the scene's drawables still set their
+// own programs' uniforms, but the shadow program is bound.
 const corvane::ShaderVariable* find(const corvane::Program* program, std::string_view name)
 {
-    return program ? program->findUniform(name) : nullptr;
+    if (!program || program->handle() == 0)
+        return nullptr;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLhandleARB>(current) != program->handle())
+        return nullptr;
+    return program->findUniform(name);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 namespace orvo {
 
 // Set a uniform of the program in use, when the program has it; a program
-// without the uniform (or no program) is left alone. The lookup allocates
-// nothing.
+// without the uniform, a program that is not the one in use, or no program
+// is left alone. The lookup allocates nothing.
 void setUniform1f(const corvane::Program* program, std::string_view name, float x);
 void setUniform2f(const corvane::Program* program, std::string_view name, float x, float y);
 void setUniform3f(const corvane::Program* program, std::string_view name, float x, float y, float z);

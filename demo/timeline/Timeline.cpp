@@ -1,5 +1,7 @@
 #include "timeline/Timeline.h"
 
+#include "gpu/GLErrorLog.h"
+
 namespace orvo {
 
 namespace {
@@ -43,7 +45,9 @@ bool Timeline::render(corvane::Ref<corvane::Device>& device, float beat)
     for (TimelineEntry& e : entries_) {
         if (!e.activeAt(beat))
             continue;
+        corvane::GLErrorLog::setPass("part update");
         e.part->update(beat);
+        corvane::GLErrorLog::setPass("part render");
         e.part->render(device, beat);
         ++active;
     }

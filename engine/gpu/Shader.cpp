@@ -166,7 +166,12 @@ bool Shader::compile()
     GLint compiled = 0;
     glGetObjectParameterivARB(handle_, GL_OBJECT_COMPILE_STATUS_ARB, &compiled);
     if (compiled == 0) {
-        printInfoLog(handle_, "corvane: cannot compile shader \"" + name_ + "\":");
+        std::string with;
+        for (const std::string& path : includes_)
+            with += (with.empty() ? " (with " : ", ") + path;
+        if (!with.empty())
+            with += ")";
+        printInfoLog(handle_, "corvane: cannot compile shader \"" + name_ + "\"" + with + ":");
         glDeleteObjectARB(handle_);
         handle_ = 0;
         return false;

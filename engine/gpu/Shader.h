@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -31,6 +32,9 @@ public:
 
     void setName(const std::string& name) { name_ = name; }
     void setSource(const std::string& source) { source_ = source; }
+    // The files the source took in through includes, for error messages.
+    void setIncludes(std::vector<std::string> paths) { includes_ = std::move(paths); }
+    const std::vector<std::string>& includes() const { return includes_; }
     void setGeometryInput(PrimitiveType primitive) { geometryInput_ = primitive; }
     void setGeometryOutput(PrimitiveType primitive) { geometryOutput_ = primitive; }
     void setGeometryMaxVertices(int32_t count) { geometryMaxVertices_ = count; }
@@ -54,6 +58,7 @@ public:
 private:
     std::string name_;   // the path the source was loaded from
     std::string source_; // complete GLSL text
+    std::vector<std::string> includes_;
     ShaderKind kind_;
     PrimitiveType geometryInput_ = PrimitiveType::Triangles;
     PrimitiveType geometryOutput_ = PrimitiveType::Triangles;

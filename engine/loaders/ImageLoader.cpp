@@ -58,8 +58,13 @@ Ref<Texture> ImageLoader::decodeToTexture(ImageDecoder decode, const uint8_t* da
         error_.report(source, why);
         return nullptr;
     }
-    if (!image.warning.empty())
+    if (!image.warning.empty()) {
+        if (refuseDamaged_) {
+            error_.report(source, "damaged: " + image.warning);
+            return nullptr;
+        }
         std::fprintf(stderr, "orvo: %s: %s\n", source.c_str(), image.warning.c_str());
+    }
     return createImageTexture(image);
 }
 

@@ -52,6 +52,11 @@ public:
 
     const std::string& lastError() const { return error_.message(); }
 
+    // When set, an image the decoder could only read in part (its warning:
+    // data that ends early, stray bytes) is refused instead of loaded with a
+    // printed warning. For content that must be whole.
+    void setRefuseDamaged(bool refuse) { refuseDamaged_ = refuse; }
+
 protected:
     // Names the source of memory and stream loads in messages.
     static constexpr const char* kMemorySource = "(image in memory)";
@@ -67,6 +72,7 @@ protected:
                                  const std::string& source);
 
     LoadError error_;
+    bool refuseDamaged_ = false;
 };
 
 // The texture for a decoded image: a Texture1D when it is one row high, a

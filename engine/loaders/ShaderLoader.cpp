@@ -1,5 +1,6 @@
 #include "loaders/ShaderLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,7 @@ Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::str
     static const std::string kDirective = "#include <";
     error_.clear();
     std::string text = source;
+    std::vector<std::string> includes;
     for (int expansions = 0;; ++expansions) {
         size_t at = text.find(kDirective);
         if (at == std::string::npos)
@@ -59,16 +61,20 @@ Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::str
             fail(path + ": #include <" + name + "> keeps including itself (an include cycle)");
             return nullptr;
         }
-        std::string included = readTextFile(includeDirectory_ + name);
+        std::string includePath = includeDirectory_ + name;
+        std::string included = includeReader_ ? includeReader_(includePath) : readTextFile(includePath);
         if (included.empty()) {
             fail(path + ": #include <" + name + ">: " + includeDirectory_ + name + " is missing or empty");
             return nullptr;
         }
         text.replace(at, close + 1 - at, included);
+        if (std::find(includes.begin(), includes.end(), includePath) == includes.end())
+            includes.push_back(includePath);
     }
     Ref<Shader> shader(new Shader(kind));
     shader->setName(path);
     shader->setSource(text);
+    shader->setIncludes(std::move(includes));
     return shader;
 }
 

@@ -4,6 +4,7 @@
 #include "gpu/Shader.h"
 #include "loaders/Loader.h"
 
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -16,6 +17,11 @@ public:
     ShaderLoader() : Loader("glsl:GLSL:vs:VS:fs:FS:gs:GS") {}
 
     void setIncludeDirectory(const std::string& path) { includeDirectory_ = path; }
+    // Reads an included file's text given its path (the include directory
+    // and the name); empty means missing. Files are read from disk unless
+    // another reader is set (an in-memory file set, for example).
+    using IncludeReader = std::function<std::string(const std::string& path)>;
+    void setIncludeReader(IncludeReader reader) { includeReader_ = std::move(reader); }
     const std::string& includeDirectory() const { return includeDirectory_; }
 
     // The shader of the given stage with the file's expanded text, named
@@ -40,6 +46,7 @@ private:
     bool fail(const std::string& message);
 
     std::string includeDirectory_;
+    IncludeReader includeReader_;
     std::string error_;
 };
 

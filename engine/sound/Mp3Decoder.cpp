@@ -31,7 +31,7 @@ struct Handle {
             setError(error, std::string("mpg123: ") + mpg123_plain_strerror(err));
             return false;
         }
-        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET, 0.0);
+        mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_NO_RESYNC, 0.0);
         mpg123_format_none(mh);
         for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
             mpg123_format(mh, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
@@ -53,6 +53,9 @@ struct Handle {
             return false;
         }
         out.rate = static_cast<int>(rate);
+        long delay = -1;
+        double unused = 0.0;
+        out.gapless = mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, &unused) == MPG123_OK && delay >= 0;
         out.samples.clear();
         off_t length = mpg123_length(mh);
         if (length > 0)

@@ -10,6 +10,10 @@ namespace corvane {
 struct PcmBuffer {
     int rate = 44100;
     std::vector<int16_t> samples; // left, right, left, right, ...
+    // True when the file's info tag gave the encoder's delay and padding,
+    // so that frame 0 is the encoder's first sample; without it the
+    // samples start a little late (by the encoder's delay).
+    bool gapless = false;
 
     size_t frames() const { return samples.size() / 2; }
     double seconds() const { return rate > 0 ? static_cast<double>(frames()) / rate : 0.0; }

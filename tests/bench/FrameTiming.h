@@ -43,25 +43,7 @@ private:
     SDL_GLContext previousContext_ = nullptr;
 };
 
-inline const char* const kStepNames[17] = {
-    "",
-    "camera",
-    "view_volume",
-    "light_vertices",
-    "geometry",
-    "downsample",
-    "shadow_maps",
-    "lights",
-    "light_hook",
-    "shadows",
-    "glows",
-    "glow_hook",
-    "streaks",
-    "mipmaps",
-    "occlusion",
-    "composition",
-    "final_hook",
-};
+inline constexpr const auto& kStepNames = kFrameStepNames;
 
 // Times every step of a frame with one GL_TIME_ELAPSED query each.
 class StepTimer : public orvo::FrameProfiler {

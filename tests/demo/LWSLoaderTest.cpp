@@ -278,6 +278,20 @@ TEST_F(LWSLoaderTest, LineEndsDoNotMatter)
     }
 }
 
+TEST_F(LWSLoaderTest, BytesInMemoryReadAsTheFileDoes)
+{
+    const std::string text = crlf(kScene);
+    LWSLoader lws;
+    ASSERT_TRUE(lws.loadFromMemory(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "memory.lws"));
+    EXPECT_EQ(lws.itemCount(), 6);
+    expectScene(lws, 0);
+
+    // No bytes at all: refused with the name, not read past.
+    LWSLoader empty;
+    EXPECT_FALSE(empty.loadFromMemory(nullptr, 0, "empty.lws"));
+    EXPECT_NE(empty.error().find("empty.lws"), std::string::npos);
+}
+
 TEST_F(LWSLoaderTest, TwoFilesAppendToOneList)
 {
     const std::string second = "LWSC\n3\nAddCamera\nNumChannels 6\nChannel 1\n{ Envelope\n 1\n Key 7 0 0\n}\n";

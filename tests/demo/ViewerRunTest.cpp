@@ -46,6 +46,7 @@ struct Script {
     std::multimap<int, SDL_Event> events;
     std::vector<float> frameBeats;
     std::vector<size_t> drawnBy; // beats.size() after each frame of the loop
+    std::vector<bool> pausedIn;  // whether playback was paused in each frame
     std::vector<float> beats;
     unsigned char pixelAt50[3] = {};  // the middle of the picture at frame 50
 } g_script;
@@ -77,6 +78,7 @@ public:
         }
         g_script.frameBeats.push_back(soundtrack ? soundtrack->beat : -1.0f);
         g_script.drawnBy.push_back(g_script.beats.size());
+        g_script.pausedIn.push_back(playback() && playback()->paused());
         // Frames of a few milliseconds at least, so that a stretch of
         // frames is a stretch of time whatever the renderer's speed.
         SDL_Delay(3);
@@ -252,8 +254,16 @@ TEST_F(ViewerRunTest, KeysPauseAndSeekWhilePlaying)
     const float held = b[paused];
     // The paused picture is drawn once and then held: the timeline's parts
     // (whose effects may step on every frame) are not run again for it.
+    // Only frames in which playback was paused count: under load the
+    // dummy audio driver can leave the beat standing for a few frames
+    // before the pause as well.
     auto drawnWhilePaused = [&](float beat) {
-        return std::count(g_script.beats.begin(), g_script.beats.begin() + g_script.drawnBy[99], beat);
+        long drawn = 0;
+        for (size_t k = 1; k < 100; ++k)
+            if (g_script.pausedIn[k])
+                drawn += std::count(g_script.beats.begin() + g_script.drawnBy[k - 1],
+                                    g_script.beats.begin() + g_script.drawnBy[k], beat);
+        return drawn;
     };
     EXPECT_LE(drawnWhilePaused(held), 2);
     // What is held is the picture itself: the red scene of the first beats.

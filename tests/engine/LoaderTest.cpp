@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvane;
 
@@ -96,6 +98,25 @@ TEST_F(ShaderLoaderTest, ExpandsIncludesAnywhereKeepingWhatFollows)
                            "float two() { return 2.0; }\n"
                            "/* // outer\nfloat two() { return 2.0; }\n */\n"
                            "S\n");
+}
+
+TEST_F(ShaderLoaderTest, ReadsIncludesThroughAnotherReader)
+{
+    // An in-memory file set in place of the include directory.
+    std::map<std::string, std::string> files = {{"mem/a.glsl", "A#include <b.glsl>"}, {"mem/b.glsl", "B"}};
+    std::vector<std::string> asked;
+    loader.setIncludeDirectory("mem/");
+    loader.setIncludeReader([&](const std::string& path) {
+        asked.push_back(path);
+        auto found = files.find(path);
+        return found == files.end() ? std::string() : found->second;
+    });
+    Ref<Shader> s = loader.loadFromText("#include <a.glsl>;", "main.fs", ShaderKind::Fragment);
+    ASSERT_TRUE(s) << loader.lastError();
+    EXPECT_EQ(s->source(), "AB;");
+    EXPECT_EQ(asked, (std::vector<std::string>{"mem/a.glsl", "mem/b.glsl"}));
+    EXPECT_FALSE(loader.loadFromText("#include <c.glsl>", "main.fs", ShaderKind::Fragment));
+    EXPECT_NE(loader.lastError().find("mem/c.glsl"), std::string::npos) << loader.lastError();
 }
 
 TEST_F(ShaderLoaderTest, RefusesWhatItCannotExpand)

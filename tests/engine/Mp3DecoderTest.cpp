@@ -21,6 +21,24 @@ TEST(Mp3Decoder, GaplessDecodeKeepsLengthAndPutsTheFirstClickAtSampleZero)
     long onset = firstOnset(decoded);
     EXPECT_GE(onset, 0);
     EXPECT_LE(onset, 44); // within a millisecond of sample 0
+    EXPECT_TRUE(decoded.gapless);
+}
+
+TEST(Mp3Decoder, ADamagedInfoFrameIsNotGapless)
+{
+    // The first frame carries the encoder's delay and padding; with its
+    // header inverted mpg123 skips it and the music starts late.
+    PcmBuffer source = clickTrack(44100, {0});
+    std::vector<unsigned char> mp3 = encodeMp3(source);
+    ASSERT_GT(mp3.size(), 16u);
+    for (size_t i = 0; i < 16; ++i)
+        mp3[i] ^= 0xFF;
+    PcmBuffer decoded;
+    std::string error;
+    if (decodeMp3Memory(mp3.data(), mp3.size(), decoded, &error)) {
+        EXPECT_FALSE(decoded.gapless);
+        EXPECT_GT(firstOnset(decoded), 44) << "the click comes out late";
+    }
 }
 
 TEST(Mp3Decoder, RefusesWhatIsNotMpegAudio)

@@ -36,6 +36,25 @@ private:
 
 int64_t sampleOf(double beat) { return std::llround(beat * kSamplesPerBeat); }
 
+// The seed of a note's random detail (noise, drift), from what the note is
+// rather than where it stands in the event list: adding an event to one
+// scene leaves every other note sounding exactly as before.
+uint32_t noteSeed(const score::Event& e)
+{
+    uint64_t h = 14695981039346656037ull; // FNV-1a
+    auto mix = [&h](uint64_t v) {
+        for (int k = 0; k < 8; ++k) {
+            h ^= (v >> (8 * k)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<uint64_t>(e.part));
+    mix(static_cast<uint64_t>(std::llround(e.beat * 960.0)));
+    mix(static_cast<uint64_t>(std::llround(e.note * 100.0)));
+    mix(static_cast<uint64_t>(static_cast<int64_t>(e.tag)));
+    return static_cast<uint32_t>(h ^ (h >> 32)) | 1u;
+}
+
 // Plays the score `loops` times back to back and returns the last pass, so
 // that a looping tune starts with the reverb tail of its own end. With
 // dynamics, every part's fader follows that table.
@@ -64,7 +83,7 @@ synth::StereoTrack renderScore(const Score& score, const score::Dynamics* dynami
             on.gateSamples = static_cast<int>(std::llround(e.length * kSamplesPerBeat));
             on.pan = panFor(e, i);
             on.brightness = score.automation(Lane::Brightness, e.beat) * brightnessScale(e.part);
-            on.seed = static_cast<uint32_t>(i + 1);
+            on.seed = noteSeed(e);
             mixer.addNote(static_cast<int>(e.part), sampleOf(e.beat + offset), on);
         }
         for (const score::StutterSpan& s : score.stutters()) {

@@ -54,8 +54,8 @@ Dynamics buildSoundtrackDynamics()
     d.part(Part::Impact, 447.9, 450, -2.0f);
     d.part(Part::Riser, 444, 449, -3.0f);
     d.part(Part::Riser, 496, 500, -3.0f);
-    // The doubled theme from 512 to 544 rides a decibel lower.
-    d.part(Part::Lead, 512, 544, -1.0f, 1.0, 1.0);
+    // The doubled theme from 512 to 544 rides a decibel and a half lower.
+    d.part(Part::Lead, 512, 544, -1.5f, 1.0, 1.0);
     // The tom fill into the room at 544 meets the backbeat at 543: the
     // fill steps back, and for that beat so do the drums and the chord
     // under it.
@@ -66,6 +66,10 @@ Dynamics buildSoundtrackDynamics()
     d.part(Part::Kick, 542.5, 543.5, -3.0f);
     d.part(Part::Pad, 542.75, 543.5, -2.0f, 0.25, 0.25);
     d.part(Part::Choir, 542.75, 543.5, -2.0f, 0.25, 0.25);
+    // Beat 532 stacks the kick and the backbeat on the theme's top note:
+    // the chord under it dips for that beat.
+    d.part(Part::Pad, 531.75, 532.5, -2.0f, 0.25, 0.25);
+    d.part(Part::Choir, 531.75, 532.5, -2.0f, 0.25, 0.25);
     // Outro: winds down.
     d.mix(560, 640, -0.5f);
 
