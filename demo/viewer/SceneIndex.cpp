@@ -39,8 +39,10 @@ SceneIndex::SceneIndex(const Timeline& timeline)
         bool layer = std::any_of(entries.begin(), entries.end(), [&](const TimelineEntry& other) {
             return &other != &e && e.start <= other.start && other.end <= e.end;
         });
-        if (!layer && e.part)
-            scenes_.push_back(Scene{className(typeid(*e.part).name()), e.start, e.end});
+        if (!layer && e.part) {
+            const Part& part = *e.part;
+            scenes_.push_back(Scene{className(typeid(part).name()), e.start, e.end});
+        }
     }
     std::stable_sort(scenes_.begin(), scenes_.end(), [](const Scene& a, const Scene& b) { return a.start < b.start; });
 }
