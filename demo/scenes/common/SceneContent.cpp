@@ -108,4 +108,35 @@ void SceneContent::report() const
         std::fprintf(stderr, "orvo: %s\n", error_.c_str());
 }
 
+corvane::Ref<corvane::Program> SceneContent::program(const char* name)
+{
+    using corvane::Registry;
+    corvane::Ref<corvane::Program> p =
+        corvane::ResourceRegistry::instance(Registry::Programs).findAs<corvane::Program>(name);
+    if (!p)
+        fault(std::string("program \"") + name + "\" is not loaded");
+    return p;
+}
+
+corvane::Ref<corvane::Texture> SceneContent::texture(const char* name)
+{
+    using corvane::Registry;
+    corvane::Ref<corvane::Texture> t =
+        corvane::ResourceRegistry::instance(Registry::Textures).findAs<corvane::Texture>(name);
+    if (!t)
+        fault(std::string("texture \"") + name + "\" is not loaded");
+    return t;
+}
+
+corvane::Ref<corvane::SamplerSet> SceneContent::samplers(
+    const corvane::Ref<corvane::Program>& program, std::initializer_list<std::pair<const char*, const char*>> bindings)
+{
+    corvane::SamplerSetBuilder builder;
+    builder.setProgram(program);
+    builder.newSet();
+    for (const auto& [sampler, name] : bindings)
+        builder.add(sampler, texture(name));
+    return builder.set();
+}
+
 } // namespace orvo

@@ -3,9 +3,14 @@
 #include "core/Ref.h"
 #include "formats/LWSLoader.h"
 #include "gpu/Mesh.h"
+#include "gpu/Program.h"
+#include "gpu/SamplerSet.h"
+#include "gpu/Texture.h"
 #include "scene/Envelope.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace orvo {
 
@@ -48,6 +53,14 @@ public:
     // The mesh registered under `name` with at least `minBins` bins, each
     // inside its buffers; null (recorded) otherwise.
     corvane::Ref<corvane::Mesh> mesh(const std::string& name, int32_t minBins);
+
+    // A loaded program or texture by its registry name; none, recorded as
+    // a fault, when it is not loaded.
+    corvane::Ref<corvane::Program> program(const char* name);
+    corvane::Ref<corvane::Texture> texture(const char* name);
+    // A sampler set for the program from (sampler, texture name) pairs.
+    corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
+                                               std::initializer_list<std::pair<const char*, const char*>> bindings);
 
     // Records a fault found by the scene itself (a wrong layer, too few
     // keys); only the first is kept.

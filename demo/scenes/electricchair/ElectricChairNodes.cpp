@@ -71,33 +71,6 @@ void ElectricChairNodes::appendTopLevel(const Ref<Node>& node)
     lastTopLevel_ = node.get();
 }
 
-Ref<Program> ElectricChairNodes::program(const char* name)
-{
-    Ref<Program> p = ResourceRegistry::instance(Registry::Programs).findAs<Program>(name);
-    if (!p)
-        content_.fault(std::string("program \"") + name + "\" is not loaded");
-    return p;
-}
-
-Ref<Texture> ElectricChairNodes::texture(const char* name)
-{
-    Ref<Texture> t = ResourceRegistry::instance(Registry::Textures).findAs<Texture>(name);
-    if (!t)
-        content_.fault(std::string("texture \"") + name + "\" is not loaded");
-    return t;
-}
-
-Ref<SamplerSet> ElectricChairNodes::samplers(const Ref<Program>& program,
-                                             std::initializer_list<std::pair<const char*, const char*>> bindings)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.newSet();
-    for (const auto& [sampler, name] : bindings)
-        builder.add(sampler, texture(name));
-    return builder.set();
-}
-
 void ElectricChairNodes::addCamera()
 {
     Ref<Envelope> channels[6];

@@ -56,11 +56,13 @@ public:
     void addWormSparks(int32_t w);
 
     // Registry lookups, recorded as faults when absent.
-    corvane::Ref<corvane::Program> program(const char* name);
-    corvane::Ref<corvane::Texture> texture(const char* name);
-    // A sampler set for the program from (sampler, texture name) pairs.
+    corvane::Ref<corvane::Program> program(const char* name) { return content_.program(name); }
+    corvane::Ref<corvane::Texture> texture(const char* name) { return content_.texture(name); }
     corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
-                                               std::initializer_list<std::pair<const char*, const char*>> bindings);
+                                               std::initializer_list<std::pair<const char*, const char*>> bindings)
+    {
+        return content_.samplers(program, bindings);
+    }
 
 private:
     void appendTopLevel(const corvane::Ref<corvane::Node>& node);

@@ -44,33 +44,6 @@ FlowersNodes::FlowersNodes(SceneContent& content)
 {
 }
 
-Ref<Program> FlowersNodes::program(const char* name)
-{
-    Ref<Program> p = ResourceRegistry::instance(Registry::Programs).findAs<Program>(name);
-    if (!p)
-        content_.fault(std::string("program \"") + name + "\" is not loaded");
-    return p;
-}
-
-Ref<Texture> FlowersNodes::texture(const char* name)
-{
-    Ref<Texture> t = ResourceRegistry::instance(Registry::Textures).findAs<Texture>(name);
-    if (!t)
-        content_.fault(std::string("texture \"") + name + "\" is not loaded");
-    return t;
-}
-
-Ref<SamplerSet> FlowersNodes::samplers(const Ref<Program>& program,
-                                       std::initializer_list<std::pair<const char*, const char*>> bindings)
-{
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.newSet();
-    for (const auto& [sampler, name] : bindings)
-        builder.add(sampler, texture(name));
-    return builder.set();
-}
-
 void FlowersNodes::addCamera()
 {
     Ref<Envelope> channels[6];
