@@ -125,6 +125,13 @@ bool ApplicationTest::load()
     scenes_ = std::make_unique<SceneIndex>(Timeline::instance());
     if (!chooseScene(*scenes_))
         return false;
+    if (options_.benchmarking() && options_.fromBeat >= Timeline::instance().lastEnd()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "--from lies past the end of the demo (beat %g)",
+                      static_cast<double>(Timeline::instance().lastEnd()));
+        reportFailure(line);
+        return false;
+    }
     LoadTimer::Step scenes = loadTimer_.begin("scene parts");
     if (!Timeline::instance().initAll()) {
         // The part has said what it lacks, in one line.
@@ -222,12 +229,6 @@ bool ApplicationTest::startBenchmark()
     const float end = Timeline::instance().lastEnd();
     run.toBeat = options_.toBeat ? std::min(*options_.toBeat, end) : end;
     run.outFile = options_.benchmarkOut;
-    if (run.toBeat <= run.fromBeat) {
-        char line[128];
-        std::snprintf(line, sizeof line, "--from lies past the end of the demo (beat %g)", static_cast<double>(end));
-        reportFailure(line);
-        return false;
-    }
     benchmark_ = std::make_unique<BenchmarkRun>(
         run, *scenes_, [this](float beat, TimelineObserver* observer) { drawBenchmarkFrame(beat, observer); },
         [this] { present(); });

@@ -15,18 +15,18 @@ class HeapCounter {
 public:
     // Whether this executable has the wrappers.
     static bool installed() { return installed_; }
-    static void setCounting(bool on) { counting_ = on; }
+    static void setCounting(bool on) { counting_.store(on, std::memory_order_relaxed); }
     // Allocations counted so far, while counting was on.
     static long ownAllocations() { return own_.load(std::memory_order_relaxed); }
 
     // For the wrappers.
-    static bool counting() { return counting_; }
+    static bool counting() { return counting_.load(std::memory_order_relaxed); }
     static void count() { own_.fetch_add(1, std::memory_order_relaxed); }
     static void markInstalled() { installed_ = true; }
 
 private:
     static inline bool installed_ = false;
-    static inline bool counting_ = false;
+    static inline std::atomic<bool> counting_{false};
     static inline std::atomic<long> own_{0};
 };
 
