@@ -3,6 +3,7 @@
 #include "app/ApplicationTest.h"
 #include "app/CommandLine.h"
 #include "app/ContentRoot.h"
+#include "benchmark/BenchmarkRun.h"
 #include "gpu/GLErrorLog.h"
 #include "viewer/VideoRecorder.h"
 
@@ -32,6 +33,14 @@ int main(int argc, char** argv)
     std::string cwd = fs::current_path(ec).string();
     if (options.capturing())
         options.captureDir = fs::absolute(options.captureDir, ec).string();
+    if (!options.benchmarkOut.empty()) {
+        options.benchmarkOut = fs::absolute(options.benchmarkOut, ec).string();
+        std::string why;
+        if (!orvo::checkWritable(options.benchmarkOut, &why)) {
+            std::fprintf(stderr, "orvo: %s\n", why.c_str());
+            return 1;
+        }
+    }
     if (options.recording()) {
         // Absolute, so that ffmpeg never reads the name as an option or a protocol.
         options.recordFile = fs::absolute(options.recordFile, ec).string();

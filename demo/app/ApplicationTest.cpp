@@ -24,6 +24,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -124,6 +125,13 @@ bool ApplicationTest::load()
     scenes_ = std::make_unique<SceneIndex>(Timeline::instance());
     if (!chooseScene(*scenes_))
         return false;
+    if (options_.benchmarking() && options_.fromBeat >= Timeline::instance().lastEnd()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "--from lies past the end of the demo (beat %g)",
+                      static_cast<double>(Timeline::instance().lastEnd()));
+        reportFailure(line);
+        return false;
+    }
     LoadTimer::Step scenes = loadTimer_.begin("scene parts");
     if (!Timeline::instance().initAll()) {
         // The part has said what it lacks, in one line.
@@ -150,6 +158,8 @@ bool ApplicationTest::load()
         }
     }
 
+    if (options_.benchmarking())
+        return startBenchmark();
     if (capturing)
         return startOfflineRendering();
 
@@ -209,6 +219,57 @@ bool ApplicationTest::startOfflineRendering()
     return true;
 }
 
+bool ApplicationTest::startBenchmark()
+{
+    BenchmarkSettings run;
+    run.width = settings.width;
+    run.height = settings.height;
+    run.fps = options_.fps;
+    run.fromBeat = options_.fromBeat;
+    const float end = Timeline::instance().lastEnd();
+    run.toBeat = options_.toBeat ? std::min(*options_.toBeat, end) : end;
+    run.outFile = options_.benchmarkOut;
+    benchmark_ = std::make_unique<BenchmarkRun>(
+        run, *scenes_, [this](float beat, TimelineObserver* observer) { drawBenchmarkFrame(beat, observer); },
+        [this] { present(); });
+    std::string error;
+    if (!benchmark_->start(device, &error)) {
+        reportFailure(error);
+        benchmark_.reset();
+        return false;
+    }
+    // The frames go to the offscreen framebuffer; the window has nothing to show.
+    if (benchmark_->offscreen())
+        SDL_HideWindow(window());
+    return true;
+}
+
+void ApplicationTest::benchmarkFrame()
+{
+    if (benchmarkDone_)
+        return; // the close request is on its way
+    float beat = 0.0f;
+    if (benchmark_->nextFrame(&beat)) {
+        drawBenchmarkFrame(beat, benchmark_->observer());
+        return;
+    }
+    benchmarkDone_ = true;
+    std::string error;
+    if (!benchmark_->finish(&error))
+        reportFailure(error);
+    quit();
+}
+
+void ApplicationTest::drawBenchmarkFrame(float beat, TimelineObserver* observer)
+{
+    GLErrorLog::setPass("frame start");
+    device->resetState();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Timeline::instance().render(device, beat, observer);
+    GLErrorLog::setPass("frame end");
+    restoreBaseline();
+}
+
 bool ApplicationTest::loadContent()
 {
     LoadTimer::Step step = loadTimer_.begin("targets and programs");
@@ -254,6 +315,7 @@ void ApplicationTest::waitForLoadingTune(Song& tune)
 
 void ApplicationTest::unload()
 {
+    benchmark_.reset();
     Timeline::destroy();
     for (Registry r : {Registry::Textures, Registry::Framebuffers, Registry::Programs, Registry::Meshes})
         ResourceRegistry::destroyInstance(r);
@@ -309,6 +371,10 @@ void ApplicationTest::finishCapture()
 
 void ApplicationTest::frame()
 {
+    if (benchmark_) {
+        benchmarkFrame();
+        return;
+    }
     if (capture_) {
         // After a failure, only the close request the failure made is awaited.
         if (captureFailed_)

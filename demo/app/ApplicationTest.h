@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/FrameCapture.h"
 #include "app/LoadTimer.h"
+#include "benchmark/BenchmarkRun.h"
 #include "core/Ref.h"
 #include "gpu/Device.h"
 #include "sound/Song.h"
@@ -62,12 +63,18 @@ private:
     // Applies --scene to the start (or, offline, the stretch rendered).
     bool chooseScene(const SceneIndex& scenes);
     bool startOfflineRendering();
+    bool startBenchmark();
+    // The shell's frame at a beat without the soundtrack, for the benchmark.
+    void drawBenchmarkFrame(float beat, TimelineObserver* observer);
+    void benchmarkFrame();
     void finishCapture();
     bool checkSoundtrackLength();
 
     CommandLine options_;
     std::unique_ptr<FrameCapture> capture_;
     bool captureFailed_ = false;
+    std::unique_ptr<BenchmarkRun> benchmark_;
+    bool benchmarkDone_ = false;
     std::unique_ptr<PlaybackControl> playback_;
     std::unique_ptr<SceneIndex> scenes_;
     std::unique_ptr<Hud> hud_;

@@ -91,6 +91,12 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.recordArgsGiven = true;
             out.recordArgs.assign(argv + i + 1, argv + argc);
             i = argc;
+        } else if (a == "--benchmark") {
+            out.benchmark = true;
+        } else if (a == "--benchmark-out") {
+            if (!value(v) || v.empty())
+                return bad("--benchmark-out needs a file name, for example bench.json");
+            out.benchmarkOut = v;
         } else if (a == "--start") {
             if (!value(v) || !parseNumber(v, d) || d < 0)
                 return bad("--start needs a beat (a number of 0 or more)");
@@ -119,12 +125,18 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     if (out.capturing() && out.recording())
         return bad("--capture and --record cannot be combined");
+    if (out.benchmarking() && (out.capturing() || out.recording()))
+        return bad("--benchmark cannot be combined with --capture or --record");
+    if (!out.benchmarkOut.empty() && !out.benchmarking())
+        return bad("--benchmark-out belongs to --benchmark");
+    if (out.benchmarking() && out.hud)
+        return bad("--hud does not apply to --benchmark");
     if (!out.offline() && (sawFps || out.fromGiven || out.toBeat))
-        return bad("--fps, --from and --to belong to --capture or --record");
+        return bad("--fps, --from and --to belong to --capture, --record or --benchmark");
     if (out.recordArgsGiven && !out.recording())
         return bad("--record-args belongs to --record");
     if (out.offline() && out.startBeat)
-        return bad("--start does not apply to --capture or --record (use --from)");
+        return bad("--start does not apply to --capture, --record or --benchmark (use --from)");
     if (!out.scene.empty() && (out.startBeat || out.fromGiven))
         return bad("--scene chooses the first beat itself: leave out --start and --from");
     if (out.toBeat && *out.toBeat <= out.fromBeat)
@@ -167,7 +179,16 @@ std::string usageText()
            "  --fps N             frames per second (default 60)\n"
            "  --from BEAT         first beat to render (default 0)\n"
            "  --to BEAT           render up to this beat (default: the end)\n"
-           "  --scene NAME|N      render that scene only (unless --to is given)\n";
+           "  --scene NAME|N      render that scene only (unless --to is given)\n"
+           "\n"
+           "Benchmark (no audio, offscreen where the driver allows):\n"
+           "  --benchmark         render the frames of --from to --to (default: the\n"
+           "                      whole demo) at the --fps step (default 60) as fast\n"
+           "                      as possible, then print a table per scene: frame\n"
+           "                      times, GPU time per pipeline step, CPU time of\n"
+           "                      update and streaming, allocations per frame\n"
+           "  --benchmark-out F   also write the figures as JSON into F\n"
+           "                      (scripts/plot-benchmark F OUT.png draws them)\n";
 }
 
 } // namespace orvo

@@ -33,6 +33,10 @@ struct CommandLine {
     std::string recordFile;
     std::vector<std::string> recordArgs;
     bool recordArgsGiven = false;
+    // ... or, without writing anything but figures, measure every frame's
+    // cost and print a table per scene (and JSON into benchmarkOut).
+    bool benchmark = false;
+    std::string benchmarkOut;
     double fps = 60.0;
     float fromBeat = 0.0f;
     bool fromGiven = false;
@@ -40,7 +44,9 @@ struct CommandLine {
 
     bool capturing() const { return !captureDir.empty(); }
     bool recording() const { return !recordFile.empty(); }
-    bool offline() const { return capturing() || recording(); }
+    bool benchmarking() const { return benchmark; }
+    // Rendering beat by beat rather than in step with the music.
+    bool offline() const { return capturing() || recording() || benchmarking(); }
 };
 
 // Parses argv; on a bad option returns false with the reason in *error.

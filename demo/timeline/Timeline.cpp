@@ -39,14 +39,18 @@ bool Timeline::initAll()
     return true;
 }
 
-bool Timeline::render(corvane::Ref<corvane::Device>& device, float beat)
+bool Timeline::render(corvane::Ref<corvane::Device>& device, float beat, TimelineObserver* observer)
 {
     int active = 0;
     for (TimelineEntry& e : entries_) {
         if (!e.activeAt(beat))
             continue;
         corvane::GLErrorLog::setPass("part update");
+        if (observer)
+            observer->beforeUpdate(*e.part);
         e.part->update(beat);
+        if (observer)
+            observer->afterUpdate(*e.part);
         corvane::GLErrorLog::setPass("part render");
         e.part->render(device, beat);
         ++active;

@@ -16,6 +16,14 @@ struct TimelineEntry {
     bool activeAt(float beat) const { return start <= beat && beat < end; }
 };
 
+// Told around each active part's update and render, for measuring them.
+class TimelineObserver {
+public:
+    virtual ~TimelineObserver() = default;
+    virtual void beforeUpdate(Part& part) = 0;
+    virtual void afterUpdate(Part& part) = 0;
+};
+
 // Which parts are drawn at which beat. A process-wide singleton, created on
 // first use and destroyed explicitly at unload.
 class Timeline {
@@ -30,8 +38,9 @@ public:
     // init of every part in list order; false at the first failure.
     bool initAll();
     // update then render of every active part in list order; true when at
-    // least one part was active.
-    bool render(corvane::Ref<corvane::Device>& device, float beat);
+    // least one part was active. An observer, when given, is told around
+    // each update.
+    bool render(corvane::Ref<corvane::Device>& device, float beat, TimelineObserver* observer = nullptr);
 
     const std::list<TimelineEntry>& entries() const { return entries_; }
     // The largest end of all entries (0 when empty).

@@ -1,6 +1,7 @@
 #include "gpu/BufferObject.h"
 
 #include "gpu/GL11.h"
+#include "gpu/StreamClock.h"
 
 namespace corvane {
 
@@ -90,12 +91,18 @@ bool BufferObject::setData(BufferUsage usage, size_t size, const void* data)
 
 void* BufferObject::map()
 {
-    return glMapBuffer(target(), GL_WRITE_ONLY);
+    StreamClock::mapping();
+    void* data = glMapBuffer(target(), GL_WRITE_ONLY);
+    if (!data)
+        StreamClock::unmapped();
+    return data;
 }
 
 bool BufferObject::unmap()
 {
-    return glUnmapBuffer(target()) == GL_TRUE;
+    const bool kept = glUnmapBuffer(target()) == GL_TRUE;
+    StreamClock::unmapped();
+    return kept;
 }
 
 bool VertexBuffer::addAttribute(VertexSemantic semantic, int32_t offset, int32_t componentCount,

@@ -91,13 +91,23 @@ void Device::establishState()
     matrixMode_ = ModelViewMode;
 }
 
+void Device::bindWindow()
+{
+    if (windowStandIn_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, windowStandIn_->name());
+        glDrawBuffers(windowStandIn_->drawBufferCount(), windowStandIn_->drawBuffers());
+        gl11.glReadBuffer(GL_COLOR_ATTACHMENT0);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl11.glDrawBuffer(GL_BACK);
+    gl11.glReadBuffer(GL_BACK);
+}
+
 void Device::bindFramebuffer(const Ref<Framebuffer>& framebuffer)
 {
-    if (framebuffer_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl11.glDrawBuffer(GL_BACK);
-        gl11.glReadBuffer(GL_BACK);
-    }
+    if (framebuffer_)
+        bindWindow();
     framebuffer_ = framebuffer;
     if (framebuffer_) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->name());
@@ -111,14 +121,30 @@ void Device::bindBackBuffer(int32_t width, int32_t height)
 {
     if (!framebuffer_)
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl11.glDrawBuffer(GL_BACK);
-    gl11.glReadBuffer(GL_BACK);
+    bindWindow();
     framebuffer_.reset();
-    gl11.glDrawBuffer(GL_BACK);
-    gl11.glReadBuffer(GL_BACK);
     gl11.glViewport(0, 0, width, height);
     gl11.glScissor(0, 0, width, height);
+}
+
+void Device::setWindowStandIn(const Ref<Framebuffer>& framebuffer)
+{
+    // Leave any bound framebuffer through the window the caller had, so that
+    // its draw and read buffers are put back before the stand-in changes.
+    if (framebuffer_)
+        bindWindow();
+    framebuffer_.reset();
+    if (windowStandIn_ && !framebuffer) {
+        windowStandIn_.reset();
+        bindWindow();
+        return;
+    }
+    windowStandIn_ = framebuffer;
+    if (windowStandIn_) {
+        bindWindow();
+        gl11.glViewport(0, 0, windowStandIn_->width(), windowStandIn_->height());
+        gl11.glScissor(0, 0, windowStandIn_->width(), windowStandIn_->height());
+    }
 }
 
 void Device::disableProgramAttributes()

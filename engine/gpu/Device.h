@@ -51,6 +51,11 @@ public:
     // Returns to the window's back buffer with a viewport and scissor of the
     // given size; does nothing when no framebuffer is bound.
     void bindBackBuffer(int32_t width, int32_t height);
+    // Lets a framebuffer stand in for the window's back buffer (offscreen
+    // rendering): from now on every return to the back buffer binds it, and
+    // it is bound at once. None goes back to the window.
+    void setWindowStandIn(const Ref<Framebuffer>& framebuffer);
+    const Ref<Framebuffer>& windowStandIn() const { return windowStandIn_; }
     // Makes the program current, disabling the vertex attribute arrays of the
     // previous one; ignored while program binding is disabled.
     void useProgram(const Ref<Program>& program);
@@ -109,12 +114,15 @@ public:
 
 private:
     void establishState();
+    // Binds the back buffer (or its stand-in) with its draw and read buffers.
+    void bindWindow();
     void disableProgramAttributes();
     void unbindSamplerSet();
     void activeTexture(int32_t unit);
     void switchMatrixMode(int32_t mode);
 
     Ref<Framebuffer> framebuffer_;
+    Ref<Framebuffer> windowStandIn_;
     Ref<Program> program_;
     Ref<VertexBuffer> vertexBuffer_;
     Ref<IndexBuffer> indexBuffer_;

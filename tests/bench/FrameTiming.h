@@ -1,8 +1,10 @@
 #pragma once
 
-// What the frame benchmarks share: the GL context they draw in and a timer
-// of the pipeline's steps.
+// What the frame benchmarks share: the GL context they draw in, the timer
+// of the pipeline's steps (the one orvo --benchmark uses) and the shell's
+// frame.
 
+#include "benchmark/StepTimer.h"
 #include "renderer/DeferredScenePart.h"
 #include "support/GLTestContext.h"
 
@@ -45,43 +47,7 @@ private:
 
 inline constexpr const auto& kStepNames = kFrameStepNames;
 
-// Times every step of a frame with one GL_TIME_ELAPSED query each.
-class StepTimer : public orvo::FrameProfiler {
-public:
-    StepTimer() { glGenQueries(17, queries_); }
-    ~StepTimer() override { glDeleteQueries(17, queries_); }
-
-    // Whether the driver has timer queries.
-    static bool available() { return GLEW_ARB_timer_query || GLEW_VERSION_3_3; }
-
-    void beginStep(int32_t step) override
-    {
-        if (current_)
-            glEndQuery(GL_TIME_ELAPSED);
-        glBeginQuery(GL_TIME_ELAPSED, queries_[step]);
-        current_ = step;
-    }
-    void endFrame() override
-    {
-        glEndQuery(GL_TIME_ELAPSED);
-        current_ = 0;
-    }
-    // Adds the finished frame's times (nanoseconds) to the totals.
-    void collect()
-    {
-        for (int s = 1; s <= 16; ++s) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(queries_[s], GL_QUERY_RESULT, &ns);
-            totals_[s] += static_cast<double>(ns);
-        }
-    }
-    double total(int step) const { return totals_[step]; }
-
-private:
-    GLuint queries_[17] = {};
-    double totals_[17] = {};
-    int32_t current_ = 0;
-};
+using orvo::StepTimer;
 
 // Draws the part's frame as the shell does: the device reset, the buffers
 // cleared, the part rendered, the shell's baseline put back.

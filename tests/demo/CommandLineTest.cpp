@@ -55,6 +55,22 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(f.recordFile, "a.mkv");
     EXPECT_EQ(f.recordArgs, (std::vector<std::string>{"-c:v", "ffv1", "--size", "x"}));
     EXPECT_EQ(*f.width, 641);
+
+    CommandLine g;
+    ASSERT_TRUE(parse({"--benchmark", "--size", "320x180", "--from", "8", "--to", "16", "--fps", "2",
+                       "--benchmark-out", "b.json"},
+                      g));
+    EXPECT_TRUE(g.benchmarking() && g.offline() && !g.capturing() && !g.recording());
+    EXPECT_EQ(g.benchmarkOut, "b.json");
+    EXPECT_EQ(g.fps, 2.0);
+    EXPECT_EQ(g.fromBeat, 8.0f);
+    EXPECT_EQ(*g.toBeat, 16.0f);
+    EXPECT_EQ(*g.width, 320);
+
+    CommandLine h; // the whole demo at 60 frames per second of music
+    ASSERT_TRUE(parse({"--benchmark", "--scene", "outro"}, h));
+    EXPECT_TRUE(h.benchmarking() && h.benchmarkOut.empty() && !h.toBeat);
+    EXPECT_EQ(h.fps, 60.0);
 }
 
 TEST(CommandLine, RefusesBadOptions)
@@ -81,6 +97,19 @@ TEST(CommandLine, RefusesBadOptions)
         {"--scene"},
         {"--scene", "2", "--start", "4"},
         {"--record", "a.mp4", "--scene", "2", "--from", "4"},
+        {"--benchmark", "--size", "100"},
+        {"--benchmark", "--size", "8x8"},
+        {"--benchmark", "--from", "20", "--to", "10"},
+        {"--benchmark", "--from", "20", "--to", "20"},
+        {"--benchmark", "--fps", "0"},
+        {"--benchmark", "--fps", "-2"},
+        {"--benchmark", "--capture", "out"},
+        {"--record", "a.mp4", "--benchmark"},
+        {"--benchmark", "--start", "4"},
+        {"--benchmark", "--hud"},
+        {"--benchmark-out", "b.json"},                    // without --benchmark
+        {"--benchmark", "--benchmark-out"},
+        {"--benchmark", "--benchmark-out", ""},
     };
     for (const auto& args : bad) {
         CommandLine c;

@@ -269,7 +269,6 @@ TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
     EXPECT_EQ(fb->refCount(), 2);
 
     GLCalls back = leave;
-    back.insert(back.end(), leave.begin() + 1, leave.end());
     back.push_back({"glViewport", {0, 0, 100, 50}});
     back.push_back({"glScissor", {0, 0, 100, 50}});
     EXPECT_EQ(callsOf([&] { device->bindBackBuffer(100, 50); }), back);
@@ -279,6 +278,55 @@ TEST_F(DeviceTest, FramebufferBindingAndReturnToTheBackBuffer)
     glGetIntegerv(GL_SCISSOR_BOX, viewport);
     EXPECT_EQ(viewport[2], 100);
     EXPECT_EQ(viewport[3], 50);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// With a stand-in, every way back to the window lands on the stand-in with
+// its own draw and read buffers, and what is drawn there reaches its
+// texture, not the window; taking the stand-in away returns to the window.
+TEST_F(DeviceTest, AStandInTakesTheWindowsPlace)
+{
+    Ref<Framebuffer> standIn = makeFramebuffer(32, 16);
+    Ref<Framebuffer> target = makeFramebuffer(16, 8);
+    const GLint standInName = static_cast<GLint>(standIn->name());
+    device->setWindowStandIn(standIn);
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), standInName);
+    EXPECT_FALSE(device->framebuffer());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> returns = {
+        {"bindBackBuffer", [&] { device->bindBackBuffer(32, 16); }},
+        {"bindFramebuffer(none)", [&] { device->bindFramebuffer({}); }},
+    };
+    for (const auto& [how, leave] : returns) {
+        device->bindFramebuffer(target);
+        EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), static_cast<GLint>(target->name())) << how;
+        leave();
+        EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), standInName) << how;
+        EXPECT_EQ(integer(GL_DRAW_BUFFER0), GL_COLOR_ATTACHMENT0) << how;
+        EXPECT_EQ(integer(GL_READ_BUFFER), GL_COLOR_ATTACHMENT0) << how;
+        EXPECT_FALSE(device->framebuffer()) << how;
+    }
+
+    // A clear on the way back reaches the stand-in's texture.
+    device->bindFramebuffer(target);
+    device->bindBackBuffer(32, 16);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t pixel[4] = {};
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 32);
+
+    device->setWindowStandIn({});
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(integer(GL_DRAW_BUFFER), GL_BACK);
+    EXPECT_EQ(standIn->refCount(), 1);
+    device->bindFramebuffer(target);
+    device->bindBackBuffer(32, 16);
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
