@@ -93,6 +93,11 @@ void* BufferObject::map()
     return glMapBuffer(target(), GL_WRITE_ONLY);
 }
 
+const void* BufferObject::mapForReading()
+{
+    return glMapBuffer(target(), GL_READ_ONLY);
+}
+
 bool BufferObject::unmap()
 {
     return glUnmapBuffer(target()) == GL_TRUE;
