@@ -9,12 +9,14 @@ using corvane::PixelPackBuffer;
 
 namespace {
 
-// Points reads at the back buffer with tightly packed rows for as long as
-// it lives, and puts back what it changed.
+// Points reads at the back buffer, into client memory with tightly packed
+// rows, for as long as it lives, and puts back what it changed.
 class BackBufferRead {
 public:
     BackBufferRead()
     {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer_);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer_);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glGetIntegerv(GL_READ_BUFFER, &readBuffer_);
@@ -27,10 +29,11 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, alignment_);
         glReadBuffer(static_cast<GLenum>(readBuffer_));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer_));
     }
 
 private:
-    GLint framebuffer_ = 0, readBuffer_ = GL_BACK, alignment_ = 4;
+    GLint packBuffer_ = 0, framebuffer_ = 0, readBuffer_ = GL_BACK, alignment_ = 4;
 };
 
 // BGRA is how the window's pixels are stored, so the read is a plain copy;
