@@ -18,8 +18,8 @@ bool PngFrameSink::prepare(std::string* error)
             *error = "cannot create the capture directory " + dir_ + (ec ? ": " + ec.message() : "");
         return false;
     }
-    // Found out now rather than after the content has loaded: a directory
-    // that takes no files.
+    // A directory that takes no files is found out before the first frame
+    // is rendered, not at its end.
     CaptureFile probe(options_.calls);
     std::string why;
     if (!probe.open((std::filesystem::path(dir_) / ".orvo-write-test").string(), &why)) {
