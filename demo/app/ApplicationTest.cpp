@@ -3,6 +3,7 @@
 #include "app/ContentCatalogue.h"
 #include "app/KeyCodes.h"
 #include "app/LoadingScreen.h"
+#include "app/PngFrameSink.h"
 #include "dialog/SetupDialog.h"
 #include "effects/Overlay.h"
 #include "gpu/GLErrorLog.h"
@@ -206,7 +207,8 @@ bool ApplicationTest::startOfflineRendering()
             options_.fromBeat, to);
         label = "recording " + options_.recordFile;
     } else {
-        capture_ = std::make_unique<FrameCapture>(options_.captureDir, options_.fps, options_.fromBeat, to);
+        capture_ = std::make_unique<FrameCapture>(makeCaptureSink(options_.captureDir), options_.fps,
+                                                  options_.fromBeat, to);
         label = "capture";
     }
     std::string error;
@@ -268,6 +270,11 @@ void ApplicationTest::drawBenchmarkFrame(float beat, TimelineObserver* observer)
     Timeline::instance().render(device, beat, observer);
     GLErrorLog::setPass("frame end");
     restoreBaseline();
+}
+
+std::unique_ptr<FrameSink> ApplicationTest::makeCaptureSink(const std::string& dir)
+{
+    return std::make_unique<PngFrameSink>(dir);
 }
 
 bool ApplicationTest::loadContent()
@@ -361,8 +368,11 @@ void ApplicationTest::finishCapture()
 {
     std::string error;
     bool recording = options_.recording();
-    if (!capture_->finish(soundtrack.get(), &error))
-        reportFailure(error);
+    // A frame that failed has been reported, and has ended the capture.
+    if (!capture_->finish(soundtrack.get(), &error)) {
+        if (!captureFailed_)
+            reportFailure(error);
+    }
     else if (recording)
         std::fprintf(stderr, "orvo: recorded %s (%llu frames)\n", options_.recordFile.c_str(),
                      static_cast<unsigned long long>(capture_->framesDone()));

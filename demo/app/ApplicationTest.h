@@ -52,6 +52,8 @@ protected:
     virtual bool loadContent();
     // Constructs the parts and puts them on the timeline.
     virtual bool buildTimeline();
+    // Where --capture sends its frames: PNG files in dir.
+    virtual std::unique_ptr<FrameSink> makeCaptureSink(const std::string& dir);
 
     const CommandLine& options() const { return options_; }
     // The viewer's keys; null before loading and in offline rendering.

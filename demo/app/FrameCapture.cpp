@@ -4,8 +4,6 @@
 #include "sound/Audio.h"
 #include "viewer/RenderProgress.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,8 +14,9 @@ FrameCapture::FrameCapture(std::string dir, double fps, float fromBeat, float to
 {
 }
 
-FrameCapture::FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fromBeat, float toBeat)
-    : sink_(std::move(sink)), fps_(fps), fromBeat_(fromBeat), toBeat_(toBeat)
+FrameCapture::FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fromBeat, float toBeat,
+                           int readbackDepth)
+    : sink_(std::move(sink)), fps_(fps), fromBeat_(fromBeat), toBeat_(toBeat), readback_(readbackDepth)
 {
 }
 
@@ -79,21 +78,23 @@ AudioSpan FrameCapture::audioFor(const corvane::Song* soundtrack, uint64_t frame
 
 bool FrameCapture::grab(int width, int height, const corvane::Song* soundtrack, std::string* error)
 {
+    if (failed_) {
+        if (error)
+            *error = "the capture has failed already";
+        return false;
+    }
     if (!begun_) {
-        if (!sink_->begin(width, height, audioFor(soundtrack, plannedFrames()), error))
+        if (!sink_->begin(width, height, audioFor(soundtrack, plannedFrames()), error)) {
+            failed_ = true;
             return false;
+        }
         begun_ = true;
     }
-    pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    GLint readFramebuffer = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
-    if (!sink_->writeFrame(pixels_.data(), error))
+    const uint8_t* ready = nullptr;
+    if (!readback_.read(width, height, &ready, error) || (ready && !sink_->writeFrame(ready, error))) {
+        failed_ = true;
         return false;
+    }
     ++frame_;
     if (progress_)
         progress_->update(frame_);
@@ -104,8 +105,21 @@ bool FrameCapture::finish(const corvane::Song* soundtrack, std::string* error)
 {
     if (progress_)
         progress_->finish();
-    bool complete = frame_ >= plannedFrames();
-    return sink_->end(audioFor(soundtrack, frame_), complete, error);
+    std::string why;
+    while (!failed_) {
+        const uint8_t* ready = nullptr;
+        if (!readback_.takeOldest(&ready, &why) || (ready && !sink_->writeFrame(ready, &why)))
+            failed_ = true;
+        else if (!ready)
+            break;
+    }
+    readback_.release();
+    const bool complete = !failed_ && frame_ >= plannedFrames();
+    std::string endWhy;
+    const bool ended = sink_->end(audioFor(soundtrack, frame_), complete, &endWhy);
+    if (error)
+        *error = why.empty() ? endWhy : why;
+    return ended && !failed_;
 }
 
 void FrameCapture::showProgress(const std::string& label, bool terminal)

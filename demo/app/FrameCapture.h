@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FrameReadback.h"
 #include "app/FrameSink.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/Song.h"
@@ -14,15 +15,21 @@ namespace orvo {
 class RenderProgress;
 
 // Offline rendering: frame k shows beat from + k × 140 / (60 × fps); each
-// frame is read back from the back buffer before the swap and handed to a
-// sink (PNG files and a WAV file in a directory, or a video file), and the
+// frame's read-back from the back buffer is started before the swap and
+// collected a few frames later (FrameReadback), then handed to a sink (PNG
+// files and a WAV file in a directory, or a video file), and the
 // soundtrack the frames cover goes with them.
 class FrameCapture {
 public:
+    // Frames read back, but not yet handed to the sink, at most.
+    static constexpr int kReadbackDepth = 2;
+
     // Frames as dir/frame_000000.png, ... and the soundtrack as
     // dir/soundtrack.wav.
     FrameCapture(std::string dir, double fps, float fromBeat, float toBeat);
-    FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fromBeat, float toBeat);
+    // readbackDepth 0 reads and hands over every frame before grab returns.
+    FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fromBeat, float toBeat,
+                 int readbackDepth = kReadbackDepth);
     ~FrameCapture();
 
     // Readies the sink; false with the reason in *error.
@@ -38,11 +45,17 @@ public:
 
     // Puts the soundtrack's position at the next frame's beat.
     void positionSoundtrack(corvane::Song& soundtrack) const;
-    // Reads the back buffer (width × height) and hands the next frame to
-    // the sink; the first frame also hands it the planned soundtrack.
+    // Starts reading the back buffer (width × height) as the next frame
+    // and hands the sink the frames whose read-back is done; the first
+    // frame also hands it the planned soundtrack. False with the reason
+    // when the read-back or the sink failed (also for a failure of the
+    // sink's workers on an earlier frame); the capture then takes no more.
     bool grab(int width, int height, const corvane::Song* soundtrack, std::string* error);
-    // Ends the sink with the soundtrack the frames written cover; false
-    // when the sink failed, or when fewer frames than planned were written.
+    // Hands the sink the frames still being read back and ends it with the
+    // soundtrack the frames cover; the GL context must still be current.
+    // False when the sink failed, or when fewer frames than planned were
+    // written. After a failed grab only the sink is ended (it cleans up)
+    // and the error stays the one grab reported.
     bool finish(const corvane::Song* soundtrack, std::string* error);
 
     // Shows progress (see RenderProgress) under the label.
@@ -59,7 +72,8 @@ private:
     float toBeat_;
     uint64_t frame_ = 0;
     bool begun_ = false;
-    std::vector<uint8_t> pixels_;
+    bool failed_ = false;
+    FrameReadback readback_;
     std::unique_ptr<RenderProgress> progress_;
 };
 

@@ -98,6 +98,11 @@ void* BufferObject::map()
     return data;
 }
 
+const void* BufferObject::mapForReading()
+{
+    return glMapBuffer(target(), GL_READ_ONLY);
+}
+
 bool BufferObject::unmap()
 {
     const bool kept = glUnmapBuffer(target()) == GL_TRUE;

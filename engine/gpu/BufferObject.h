@@ -66,6 +66,9 @@ public:
     // Maps the bound buffer for writing: the caller writes the whole range
     // it means to draw and unmaps before drawing. Null on failure.
     void* map();
+    // Maps the bound buffer for reading what GL wrote into it (a pixel
+    // pack buffer after glReadPixels); waits for that write. Null on failure.
+    const void* mapForReading();
     // Ends the mapping; false when GL reports the contents were lost and
     // must be written again.
     bool unmap();
@@ -120,6 +123,13 @@ private:
     VertexAttribute attributes_[MaxAttributes];
     int32_t attributeCount_ = 0;
     int32_t stride_ = 0;
+};
+
+// A buffer that glReadPixels fills while it is bound: the read returns at
+// once and the pixels are mapped later, when GL has written them.
+class PixelPackBuffer : public BufferObject {
+public:
+    PixelPackBuffer() : BufferObject(BufferKind::PixelPack) {}
 };
 
 class IndexBuffer : public BufferObject {

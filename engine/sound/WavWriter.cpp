@@ -24,12 +24,13 @@ void put16(unsigned char* p, uint16_t v)
 
 } // namespace
 
-bool writeWav(const std::string& path, const int16_t* samples, size_t frames, int rate, std::string* error)
+bool streamWav(const std::function<bool(const void* data, size_t size)>& put, const int16_t* samples, size_t frames,
+               int rate, std::string* error)
 {
     const uint64_t dataBytes = static_cast<uint64_t>(frames) * 4;
     if (dataBytes > 0xFFFFFFFFull - 36) {
         if (error)
-            *error = path + ": too long for a WAVE file";
+            *error = "too long for a WAVE file";
         return false;
     }
     unsigned char header[44];
@@ -45,25 +46,38 @@ bool writeWav(const std::string& path, const int16_t* samples, size_t frames, in
     put16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
     put32(header + 40, static_cast<uint32_t>(dataBytes));
+    if (!put(header, sizeof header))
+        return false;
+    // Little-endian samples, whatever the machine.
+    unsigned char block[4096];
+    size_t n = 0;
+    for (size_t i = 0; i < frames * 2; ++i) {
+        put16(block + n, static_cast<uint16_t>(samples[i]));
+        n += 2;
+        if (n == sizeof block || i + 1 == frames * 2) {
+            if (!put(block, n))
+                return false;
+            n = 0;
+        }
+    }
+    return true;
+}
 
+bool writeWav(const std::string& path, const int16_t* samples, size_t frames, int rate, std::string* error)
+{
+    if (static_cast<uint64_t>(frames) * 4 > 0xFFFFFFFFull - 36) {
+        if (error)
+            *error = path + ": too long for a WAVE file";
+        return false;
+    }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         if (error)
             *error = path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    // Little-endian samples, whatever the machine.
-    unsigned char block[4096];
-    size_t n = 0;
-    for (size_t i = 0; ok && i < frames * 2; ++i) {
-        put16(block + n, static_cast<uint16_t>(samples[i]));
-        n += 2;
-        if (n == sizeof block || i + 1 == frames * 2) {
-            ok = std::fwrite(block, 1, n, f) == n;
-            n = 0;
-        }
-    }
+    bool ok = streamWav([f](const void* data, size_t size) { return std::fwrite(data, 1, size, f) == size; }, samples,
+                        frames, rate);
     ok = (std::fclose(f) == 0) && ok;
     if (!ok && error)
         *error = path + ": " + std::strerror(errno);
