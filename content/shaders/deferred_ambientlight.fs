@@ -11,9 +11,9 @@ flat in vec3 lightColour;
 void main()
 {
     vec3 position, normal;
-    vec4 material;
-    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal, material))
+    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal))
         discard;
+    vec4 material = materialAt(diffuse_specular, viewport);
     // The camera's up (view-space y) stands in for the sky.
     float sky = 0.75 + 0.25 * normal.y;
     gl_FragColor = vec4(material.rgb * lightColour * sky, 0.0);

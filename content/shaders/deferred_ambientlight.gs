@@ -15,7 +15,7 @@ void main()
         return;
     for (int i = 0; i < 4; ++i) {
         lightColour = colour;
-        gl_Position = rectangleCorner(vec4(-1.0, -1.0, 1.0, 1.0), i);
+        gl_Position = rectangleCorner(vec4(-1.0, -1.0, 1.0, 1.0), i, kBackgroundDepth);
         EmitVertex();
     }
     EndPrimitive();

@@ -16,13 +16,13 @@ flat in vec3 lightColour;
 void main()
 {
     vec3 position, normal;
-    vec4 material;
-    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal, material))
+    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal))
         discard;
     vec3 toLight = lightPosition - position;
     float distance = length(toLight);
-    if (distance >= lightRadius)
+    if (distance >= lightRadius || dot(normal, toLight) <= 0.0)
         discard;
+    vec4 material = materialAt(diffuse_specular, viewport);
     vec3 local = (gl_TextureMatrix[0] * vec4(position, 1.0)).xyz;
     vec3 pattern = texture(cubemap, local).rgb;
     vec3 radiance = lightColour * pattern * falloff(distance, lightRadius);

@@ -12,8 +12,8 @@ flat in vec3 lightColour;
 void main()
 {
     vec3 position, normal;
-    vec4 material;
-    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal, material))
+    if (!surfaceAt(normal_depth, diffuse_specular, viewport, position, normal) || dot(normal, lightDirection) <= 0.0)
         discard;
+    vec4 material = materialAt(diffuse_specular, viewport);
     gl_FragColor = vec4(shadeSurface(material.rgb, material.a, normal, position, lightDirection, lightColour), 0.0);
 }

@@ -17,7 +17,7 @@ void main()
     for (int i = 0; i < 4; ++i) {
         lightDirection = normalize(vLightPosition[0]);
         lightColour = colour;
-        gl_Position = rectangleCorner(vec4(-1.0, -1.0, 1.0, 1.0), i);
+        gl_Position = rectangleCorner(vec4(-1.0, -1.0, 1.0, 1.0), i, kBackgroundDepth);
         EmitVertex();
     }
     EndPrimitive();

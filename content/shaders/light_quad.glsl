@@ -45,8 +45,32 @@ bool sphereRectangle(vec3 centre, float radius, vec4 nearPlane, out vec4 rectang
     return rectangle.x < rectangle.z && rectangle.y < rectangle.w;
 }
 
-// Corner i (0 to 3) of a rectangle, in triangle-strip order, counter-clockwise.
+// Corner i (0 to 3) of a rectangle, in triangle-strip order, counter-clockwise,
+// at normalised device depth z.
+vec4 rectangleCorner(vec4 rectangle, int i, float z)
+{
+#ifdef REFERENCE_PATH
+    z = 0.0; // drawn without the depth test or depth clamping
+#endif
+    return vec4((i == 1 || i == 3) ? rectangle.z : rectangle.x, i < 2 ? rectangle.y : rectangle.w, z, 1.0);
+}
+
 vec4 rectangleCorner(vec4 rectangle, int i)
 {
-    return vec4((i == 1 || i == 3) ? rectangle.z : rectangle.x, i < 2 ? rectangle.y : rectangle.w, 0.0, 1.0);
+    return rectangleCorner(rectangle, i, 0.0);
 }
+
+// Normalised device depth of a view-space depth z (negative in front of
+// the camera). The light pass tests the G-buffer's depth against a light's
+// quad with GL_GREATER and depth clamping: a quad at the far side of the
+// light's reach leaves out every surface beyond it, and one at or past the
+// far plane still leaves out the empty background (depth 1).
+float deviceDepth(float viewZ)
+{
+    vec4 clip = gl_ProjectionMatrix * vec4(0.0, 0.0, viewZ, 1.0);
+    return clip.w > 0.0 ? clip.z / clip.w : 1.0;
+}
+
+// A quad covering the screen behind every surface: the depth test leaves
+// out only the empty background.
+const float kBackgroundDepth = 2.0;

@@ -25,10 +25,20 @@ vec3 shadeSurface(vec3 albedo, float specular, vec3 normal, vec3 position, vec3 
     return radiance * ndl * (albedo + vec3(highlight));
 }
 
-// The G-buffer surface seen by this fragment of a light quad; false where
-// there is none. viewport is the reciprocal of the target size.
-bool surfaceAt(sampler2D normalDepthMap, sampler2D diffuseSpecularMap, vec2 viewport,
-               out vec3 position, out vec3 normal, out vec4 material)
+// The G-buffer surface under this fragment of a light quad, in two steps so
+// that a light can turn a fragment away before paying for the second
+// fetch: surfaceAt reads normal and depth (false where there is no
+// surface), materialAt the material colour and specular level. viewport is
+// the reciprocal of the target size. The light buffer has the G-buffer's
+// size, so the fragment's own texel is read unfiltered.
+// REFERENCE_PATH builds the plain form (filtered reads of both targets up
+// front), which the renderer can switch to for comparing pictures and
+// timings.
+#ifdef REFERENCE_PATH
+vec4 referenceMaterial;
+
+bool surfaceAt(sampler2D normalDepthMap, sampler2D diffuseSpecularMap, vec2 viewport, out vec3 position,
+               out vec3 normal)
 {
     vec2 uv = gl_FragCoord.xy * viewport;
     vec4 nd = texture(normalDepthMap, uv);
@@ -36,6 +46,28 @@ bool surfaceAt(sampler2D normalDepthMap, sampler2D diffuseSpecularMap, vec2 view
         return false;
     position = viewPositionAt(uv, nd.w);
     normal = normalize(nd.xyz);
-    material = texture(diffuseSpecularMap, uv);
+    referenceMaterial = texture(diffuseSpecularMap, uv);
     return true;
 }
+
+vec4 materialAt(sampler2D diffuseSpecularMap, vec2 viewport)
+{
+    return referenceMaterial;
+}
+#else
+bool surfaceAt(sampler2D normalDepthMap, sampler2D diffuseSpecularMap, vec2 viewport, out vec3 position,
+               out vec3 normal)
+{
+    vec4 nd = texelFetch(normalDepthMap, ivec2(gl_FragCoord.xy), 0);
+    if (!hasSurface(nd))
+        return false;
+    position = viewPositionAt(gl_FragCoord.xy * viewport, nd.w);
+    normal = normalize(nd.xyz);
+    return true;
+}
+
+vec4 materialAt(sampler2D diffuseSpecularMap, vec2 viewport)
+{
+    return texelFetch(diffuseSpecularMap, ivec2(gl_FragCoord.xy), 0);
+}
+#endif

@@ -21,11 +21,12 @@ void main()
         return; // a dark light adds nothing
     if (!sphereRectangle(vLightPosition[0], radius, NearPlane, rectangle))
         return;
+    float farSide = deviceDepth(vLightPosition[0].z - radius);
     for (int i = 0; i < 4; ++i) {
         lightPosition = vLightPosition[0];
         lightRadius = radius;
         lightColour = colour;
-        gl_Position = rectangleCorner(rectangle, i);
+        gl_Position = rectangleCorner(rectangle, i, farSide);
         EmitVertex();
     }
     EndPrimitive();

@@ -5,6 +5,7 @@
 #include "renderer/DeferredScenePart.h"
 
 #include "gpu/RenderStates.h"
+#include "renderer/RenderTargets.h"
 #include "renderer/Uniforms.h"
 
 #include <algorithm>
@@ -69,6 +70,22 @@ void writeLightVertices(float* out, const std::vector<Ref<Light>>& lights, const
 
 } // namespace
 
+const Ref<Program>& DeferredScenePart::frameLightProgram(int32_t i)
+{
+    if (!referenceRendering_ || !lightPrograms_[i])
+        return lightPrograms_[i];
+    if (!referenceLightPrograms_[i]) {
+        referenceLightPrograms_[i] = referenceProgram(kLightProgramNames[i]);
+        referenceLightSamplerSets_[i] = lightSamplersFor(referenceLightPrograms_[i], i);
+    }
+    return referenceLightPrograms_[i];
+}
+
+const Ref<SamplerSet>& DeferredScenePart::frameLightSamplerSet(int32_t i) const
+{
+    return referenceRendering_ && referenceLightPrograms_[i] ? referenceLightSamplerSets_[i] : lightSamplerSets_[i];
+}
+
 void DeferredScenePart::collectLights()
 {
     lights_.clear();
@@ -126,7 +143,15 @@ void DeferredScenePart::accumulateLights(Device& device)
     DepthStencilState noDepth;
     noDepth.depthTest = false;
     noDepth.depthWrite = false;
-    device.applyDepthStencilState(noDepth);
+    // The light programs put each quad at the far side of the light's
+    // reach; the G-buffer's depth (attached, never written here) then
+    // leaves out the surfaces beyond it and the empty background before
+    // the programs run.
+    DepthStencilState reach = noDepth;
+    reach.depthTest = true;
+    reach.depthClamp = true;
+    reach.depthFunc = CompareFunction::Greater;
+    device.applyDepthStencilState(referenceRendering_ ? noDepth : reach);
     device.applyRasterState(RasterState());
 
     const Matrix4& view = camera()->view();
@@ -134,15 +159,15 @@ void DeferredScenePart::accumulateLights(Device& device)
     for (int32_t k = 0; k < 7; ++k) {
         const int32_t first = lightRanges_[k];
         const int32_t count = lightRanges_[k + 1] - first;
-        if (count == 0 || !lightPrograms_[k])
+        if (count == 0 || !frameLightProgram(k))
             continue;
-        device.useProgram(lightPrograms_[k]);
+        device.useProgram(frameLightProgram(k));
         const Program* program = device.program().get();
         setUniform2f(program, "viewport", invViewport_[0], invViewport_[1]);
         setUniform3f(program, "XAxis", 1.0f, 0.0f, 0.0f);
         setUniform3f(program, "YAxis", 0.0f, 1.0f, 0.0f);
         setUniform4f(program, "NearPlane", plane[0], plane[1], plane[2], plane[3]);
-        device.bindSamplerSet(lightSamplerSets_[k]);
+        device.bindSamplerSet(frameLightSamplerSet(k));
         device.bindVertexBuffer(lightVertices_);
         if (k == static_cast<int32_t>(LightKind::Cube)) {
             // Each cube light needs its own texture matrix: view space into
@@ -156,6 +181,7 @@ void DeferredScenePart::accumulateLights(Device& device)
             glDrawArrays(GL_POINTS, first, count);
         }
     }
+    device.applyDepthStencilState(noDepth);
 }
 
 void DeferredScenePart::drawGlows(Device& device)
@@ -171,10 +197,10 @@ void DeferredScenePart::drawGlows(Device& device)
     device.setModelViewMatrix(camera()->view());
 
     const int32_t pointLights = lightRanges_[2] - lightRanges_[1];
-    if (!glowEnabled || pointLights == 0 || !lightPrograms_[kGlowProgram])
+    if (!glowEnabled || pointLights == 0 || !frameLightProgram(kGlowProgram))
         return;
     device.applyBlendState(BlendState::additive());
-    device.useProgram(lightPrograms_[kGlowProgram]);
+    device.useProgram(frameLightProgram(kGlowProgram));
     const Program* program = device.program().get();
     const float* plane = viewVolume_.nearPlaneEquation;
     setUniform2f(program, "viewport", invViewport_[0], invViewport_[1]);
@@ -182,7 +208,7 @@ void DeferredScenePart::drawGlows(Device& device)
     setUniform3f(program, "XAxis", 1.0f, 0.0f, 0.0f);
     setUniform3f(program, "YAxis", 0.0f, 1.0f, 0.0f);
     setUniform4f(program, "NearPlane", plane[0], plane[1], plane[2], plane[3]);
-    device.bindSamplerSet(lightSamplerSets_[kGlowProgram]);
+    device.bindSamplerSet(frameLightSamplerSet(kGlowProgram));
     device.bindVertexBuffer(lightVertices_);
     glDrawArrays(GL_POINTS, lightRanges_[1], pointLights);
 }

@@ -79,6 +79,17 @@ DepthStencilState depthLessWrite()
 
 } // namespace
 
+Ref<SamplerSet> DeferredScenePart::lightSamplersFor(const Ref<Program>& program, int32_t i)
+{
+    if (i == kGlowProgram)
+        return buildSamplers(program, {{"particle", kGlowSpriteTexture},
+                                       {"noise", kGlowNoiseTexture},
+                                       {"normal_depth", "normal_depth"}});
+    return buildSamplers(program, {{"diffuse_specular", "diffuse_specular"},
+                                   {"normal_depth", "normal_depth"},
+                                   {"cubemap", kCubeLightTexture}});
+}
+
 DeferredScenePart::DeferredScenePart() = default;
 
 DeferredScenePart::~DeferredScenePart() = default;
@@ -94,18 +105,12 @@ bool DeferredScenePart::init()
     dsBuffer_ = lookup<Framebuffer>(Registry::Framebuffers, "DSBuffer", &missing);
     vsmBuffer_ = lookup<Framebuffer>(Registry::Framebuffers, "VSMBuffer", &missing);
 
-    // 2. Light programs; spot and area lights have none.
-    for (int32_t k = 0; k < 7; ++k) {
-        lightPrograms_[k] = lookup<Program>(Registry::Programs, kLightProgramNames[k], nullptr);
-        lightSamplerSets_[k] = buildSamplers(lightPrograms_[k], {{"diffuse_specular", "diffuse_specular"},
-                                                                 {"normal_depth", "normal_depth"},
-                                                                 {"cubemap", kCubeLightTexture}});
+    // 2. Light programs; spot and area lights have none. 3. Glow sprites.
+    for (int32_t k = 0; k < kLightProgramCount; ++k) {
+        lightPrograms_[k] = lookup<Program>(Registry::Programs, kLightProgramNames[k],
+                                            k == kGlowProgram ? &missing : nullptr);
+        lightSamplerSets_[k] = lightSamplersFor(lightPrograms_[k], k);
     }
-    // 3. Glow sprites.
-    lightPrograms_[kGlowProgram] = lookup<Program>(Registry::Programs, kLightProgramNames[kGlowProgram], &missing);
-    lightSamplerSets_[kGlowProgram] = buildSamplers(lightPrograms_[kGlowProgram], {{"particle", kGlowSpriteTexture},
-                                                                                   {"noise", kGlowNoiseTexture},
-                                                                                   {"normal_depth", "normal_depth"}});
     // 4. to 7. Composition, occlusion and downsampling.
     blitProgram_ = lookup<Program>(Registry::Programs, "deferred_blit", &missing);
     blitSamplers_ = buildSamplers(blitProgram_, {{"diffuse_specular", "diffuse_specular"},
@@ -191,6 +196,8 @@ void DeferredScenePart::release()
     for (int32_t i = 0; i < kLightProgramCount; ++i) {
         lightPrograms_[i].reset();
         lightSamplerSets_[i].reset();
+        referenceLightPrograms_[i].reset();
+        referenceLightSamplerSets_[i].reset();
     }
     lightStreaks_.reset();
     blur_.reset();

@@ -113,6 +113,13 @@ public:
     const corvane::Ref<corvane::Program>& lightProgram(int32_t i) const { return lightPrograms_[i]; }
     const corvane::Ref<corvane::SamplerSet>& lightSamplerSet(int32_t i) const { return lightSamplerSets_[i]; }
 
+    // Draws every part's frames with the plain forms of the pipeline's
+    // programs and passes (see referenceProgram), for tests and benchmarks
+    // that compare pictures and timings with and without the shortcuts
+    // taken for speed. Off by default; may change between frames.
+    static void setReferenceRendering(bool on) { referenceRendering_ = on; }
+    static bool referenceRendering() { return referenceRendering_; }
+
     // Optional timing of the frame's steps; not owned.
     void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
@@ -171,6 +178,13 @@ protected:
     float invViewport_[2] = {0.0f, 0.0f};
 
 private:
+    // The sampler set of light program entry i (the pipeline's textures by
+    // the names the light and glow programs sample).
+    static corvane::Ref<corvane::SamplerSet> lightSamplersFor(const corvane::Ref<corvane::Program>& program, int32_t i);
+    // The light program of entry i and its sampler set for this frame: the
+    // plain form while reference rendering is on (built on first use).
+    const corvane::Ref<corvane::Program>& frameLightProgram(int32_t i);
+    const corvane::Ref<corvane::SamplerSet>& frameLightSamplerSet(int32_t i) const;
     void setInvViewport(const corvane::Framebuffer& framebuffer);
     void beginStep(int32_t step)
     {
@@ -180,6 +194,9 @@ private:
     }
 
     FrameProfiler* profiler_ = nullptr;
+    corvane::Ref<corvane::Program> referenceLightPrograms_[kLightProgramCount];
+    corvane::Ref<corvane::SamplerSet> referenceLightSamplerSets_[kLightProgramCount];
+    static inline bool referenceRendering_ = false;
 };
 
 } // namespace orvo

@@ -71,9 +71,21 @@ Ref<Texture> findTexture(const char* name)
 }
 
 // The shader of one stage, when its file loads and is of the stage asked for.
-Ref<Shader> loadStage(ShaderLoader& loader, const std::string& name, const char* extension, ShaderKind kind)
+// A macro to define goes in right after the "#version" line.
+Ref<Shader> loadStage(ShaderLoader& loader, const std::string& name, const char* extension, ShaderKind kind,
+                      const char* define = nullptr)
 {
-    Ref<Shader> shader = loader.loadFromFile(kShaderDirectory + name + extension, kind);
+    const std::string path = kShaderDirectory + name + extension;
+    Ref<Shader> shader;
+    if (!define) {
+        shader = loader.loadFromFile(path, kind);
+    } else {
+        std::string text = readTextFile(path);
+        const size_t lineEnd = text.find('\n');
+        if (text.compare(0, 8, "#version") == 0 && lineEnd != std::string::npos)
+            text.insert(lineEnd + 1, std::string("#define ") + define + "\n");
+        shader = text.empty() ? nullptr : loader.loadFromText(text, path, kind);
+    }
     return shader && shader->kind() == kind ? shader : nullptr;
 }
 
@@ -150,7 +162,9 @@ bool createFramebuffers(int32_t width, int32_t height)
          width,
          height,
          {{kColor0, "diffuse_specular"}, {kColor1, "normal_depth"}, {kDepthStencil, "depth"}}},
-        {"LBuffer", width, height, {{kColor0, "light_accumulation"}}},
+        // The G-buffer's depth, read-only here: the light pass tests each
+        // light's quad against it and skips surfaces out of the light's reach.
+        {"LBuffer", width, height, {{kColor0, "light_accumulation"}, {kDepthStencil, "depth"}}},
         {"SBuffer", halfWidth, halfHeight, {{kColor0, "ssao_buffer"}}},
         {"DSBuffer", halfWidth, halfHeight, {{kColor0, "normal_depth_half"}}},
         {"VSMBuffer", kShadowMapSize, kShadowMapSize, {{kColor0, "vsm_buffer"}, {kDepth, "vsm_depth"}}},
@@ -226,6 +240,36 @@ bool loadPrograms()
             return false;
     }
     return true;
+}
+
+Ref<Program> referenceProgram(const char* name)
+{
+    const std::string registered = std::string(name) + kReferenceSuffix;
+    ResourceRegistry& programs = ResourceRegistry::instance(Registry::Programs);
+    if (Ref<Program> found = programs.findAs<Program>(registered))
+        return found;
+    ShaderLoader loader;
+    loader.setIncludeDirectory(kShaderDirectory);
+    Ref<Program> program = makeRef<Program>();
+    program->setName(registered);
+    Ref<Shader> vs = loadStage(loader, name, ".vs", ShaderKind::Vertex, kReferenceMacro);
+    Ref<Shader> fs = loadStage(loader, name, ".fs", ShaderKind::Fragment, kReferenceMacro);
+    if (!vs || !fs)
+        return nullptr;
+    program->setVertexShader(vs);
+    program->setFragmentShader(fs);
+    for (const GeometryProgramSpec& spec : kGeometryPrograms) {
+        if (std::string(spec.name) != name)
+            continue;
+        Ref<Shader> gs = loadStage(loader, name, ".gs", ShaderKind::Geometry, kReferenceMacro);
+        if (!gs)
+            return nullptr;
+        gs->setGeometryInput(spec.input);
+        gs->setGeometryOutput(spec.output);
+        gs->setGeometryMaxVertices(spec.maxVertices);
+        program->setGeometryShader(gs);
+    }
+    return linkAndRegister(program) ? program : nullptr;
 }
 
 bool createRendererResources(int32_t width, int32_t height)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/Ref.h"
 #include "gpu/BufferObject.h"
+#include "gpu/Program.h"
 
 #include <cstdint>
 
@@ -22,6 +24,16 @@ bool createFramebuffers(int32_t width, int32_t height);
 // order; stops with false (and a line on standard error) at the first that
 // does not link.
 bool loadPrograms();
+
+// The plain form of a catalogue program: its sources built with
+// REFERENCE_PATH defined, which leaves out the shortcuts the programs take
+// for speed. The pipeline draws with these when its reference rendering is
+// switched on, so that pictures and timings can be compared within one
+// run. Built on first request and registered as "<name>:reference"; none
+// when the sources are missing or do not link.
+corvane::Ref<corvane::Program> referenceProgram(const char* name);
+constexpr const char* kReferenceSuffix = ":reference";
+constexpr const char* kReferenceMacro = "REFERENCE_PATH";
 
 // The three steps above in their order; false at the first that fails.
 bool createRendererResources(int32_t width, int32_t height);

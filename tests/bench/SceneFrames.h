@@ -99,10 +99,12 @@ inline void timeFrames(benchmark::State& state, RendererContext& context, Device
 }
 
 // A scene of the demo on the generated content tree: the renderer's
-// resources at the benchmark's size, the texture and model catalogues, the
-// part built from its scene file, then timeFrames over [beat, wrap).
-template <class Scene>
-void timeScene(benchmark::State& state, const char* name, float beat, float step, float wrap)
+// resources at the benchmark's size (state.range(0) x state.range(1)), the
+// texture and model catalogues and the part built from its scene file, for
+// body(context, device, part); the benchmark is skipped with the reason
+// when something does not load.
+template <class Scene, class Body>
+void withScene(benchmark::State& state, const char* name, Body body)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     RendererContext context;
@@ -116,12 +118,21 @@ void timeScene(benchmark::State& state, const char* name, float beat, float step
     ready = ready && part->init();
     std::filesystem::current_path(previous);
     if (ready)
-        timeFrames(state, context, *device, *part, beat, step, wrap);
+        body(context, *device, *part);
     else
         state.SkipWithError((std::string(name) + " could not be loaded: " + error).c_str());
     part.reset();
     device.reset();
     destroyRegistries();
+}
+
+// The part's frames over [beat, wrap), timed by timeFrames.
+template <class Scene>
+void timeScene(benchmark::State& state, const char* name, float beat, float step, float wrap)
+{
+    withScene<Scene>(state, name, [&](RendererContext& context, Device& device, DeferredScenePart& part) {
+        timeFrames(state, context, device, part, beat, step, wrap);
+    });
 }
 
 } // namespace orvo::bench

@@ -124,7 +124,7 @@ TEST_F(RendererResourceTest, TargetsAndFramebuffersTakeTheirSizesFormatsAndSampl
     };
     const ExpectedFramebuffer framebuffers[] = {
         {"GBuffer", 1023, 767, "diffuse_specular", "normal_depth", nullptr, "depth"},
-        {"LBuffer", 1023, 767, "light_accumulation", nullptr, nullptr, nullptr},
+        {"LBuffer", 1023, 767, "light_accumulation", nullptr, nullptr, "depth"}, // depth read by the light pass
         {"SBuffer", 511, 383, "ssao_buffer", nullptr, nullptr, nullptr},
         {"DSBuffer", 511, 383, "normal_depth_half", nullptr, nullptr, nullptr},
         {"VSMBuffer", 2048, 2048, "vsm_buffer", nullptr, "vsm_depth", nullptr},
@@ -257,7 +257,9 @@ const ProgramContract kContracts[] = {
     {"deferred_dirlight", {"diffuse_specular", "normal_depth"}, {"viewport"}, {P, C}},
     {"deferred_pointlight", {"diffuse_specular", "normal_depth"}, {"viewport", "NearPlane"}, {P, N, C}},
     {"deferred_cubelight", {"diffuse_specular", "normal_depth", "cubemap"}, {"viewport", "NearPlane"}, {P, N, C}},
-    {"deferred_ambientlight", {"diffuse_specular", "normal_depth"}, {"viewport"}, {P, C}},
+    // The ambient light reads its own texel and needs no position: the
+    // pipeline's "viewport" is set only where a program has it.
+    {"deferred_ambientlight", {"diffuse_specular", "normal_depth"}, {}, {P, C}},
     {"deferred_particle",
      {"particle", "noise", "normal_depth"},
      {"viewport", "CameraRange", "XAxis", "YAxis", "NearPlane"},
