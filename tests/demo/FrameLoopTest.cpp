@@ -210,9 +210,10 @@ TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFr
     // Four beats take 1.7 s; even a slow software renderer draws dozens of frames.
     const int frames = std::min(g_frameLog.frames, FrameLog::kTracked);
     ASSERT_GT(frames, 10);
-    if (FRAME_LOOP_COUNTS_NEW)
+    if (FRAME_LOOP_COUNTS_NEW) {
         EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
             << "allocations between frame 3 and frame " << frames - 1;
+    }
 }
 
 } // namespace
