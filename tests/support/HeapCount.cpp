@@ -82,4 +82,13 @@ long heapAllocations() { return allocations.load(std::memory_order_relaxed); }
 
 long programHeapAllocations() { return programAllocations.load(std::memory_order_relaxed); }
 
+bool heapCountSeesOperatorNew()
+{
+#ifdef HEAP_COUNT_ASAN
+    return false;
+#else
+    return true;
+#endif
+}
+
 } // namespace orvo::test
