@@ -1,6 +1,7 @@
 #include "app/ContentCatalogue.h"
 
 #include "formats/DDSLoader.h"
+#include "gpu/Mipmaps.h"
 #include "gpu/Texture.h"
 #include "loaders/JPEGLoader.h"
 #include "loaders/MeshLoader.h"
@@ -53,7 +54,7 @@ bool fail(std::string* error, const std::string& what)
 void applyImageSampling(Texture& texture)
 {
     texture.bind();
-    glGenerateMipmap(texture.target());
+    generateBoundMipmaps(texture.target());
     SamplerParams params = texture.samplerParams();
     params.magFilter = TextureFilter::Linear;
     params.minFilter = TextureFilter::LinearMipmapLinear;

@@ -1,6 +1,7 @@
 #include "renderer/RenderTargets.h"
 
 #include "gpu/Framebuffer.h"
+#include "gpu/Mipmaps.h"
 #include "gpu/Program.h"
 #include "gpu/Shader.h"
 #include "gpu/Texture.h"
@@ -128,7 +129,7 @@ bool createRenderTargets(int32_t width, int32_t height)
         params.compare = false; // the depth target is read as plain depth values
         texture->setSamplerParams(params);
         if (spec.min == TextureFilter::LinearMipmapLinear)
-            glGenerateMipmap(GL_TEXTURE_2D);
+            generateBoundMipmaps(GL_TEXTURE_2D);
         texture->unbind();
         textures.add(spec.name, texture);
     };

@@ -1,6 +1,7 @@
 #include "gpu/Texture.h"
 
 #include "gpu/GL11.h"
+#include "gpu/Mipmaps.h"
 
 namespace corvane {
 
@@ -306,7 +307,7 @@ size_t Texture2D::uploadCompressed(int32_t levelCount, const void* data, size_t 
 void Texture2D::generateMipmaps()
 {
     bind();
-    glGenerateMipmap(GL_TEXTURE_2D);
+    generateBoundMipmaps(GL_TEXTURE_2D);
     unbind();
 }
 

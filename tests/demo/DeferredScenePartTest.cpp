@@ -503,6 +503,8 @@ TEST_F(PipelineTest, AFrameAllocatesNothing)
     EXPECT_EQ(programHeapAllocations() - before, 0);
 
     // The count sees the program's own allocations.
+    if (!heapCountSeesOperatorNew())
+        GTEST_SKIP() << "operator new is the sanitizer's here and is not counted";
     const long probe = programHeapAllocations();
     auto* kept = new std::vector<int>(100);
     EXPECT_GE(programHeapAllocations() - probe, 2);

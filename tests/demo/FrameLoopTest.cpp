@@ -24,7 +24,21 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
-// Counts every allocation of the test process.
+#if defined(__SANITIZE_ADDRESS__)
+#define FRAME_LOOP_COUNTS_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAME_LOOP_COUNTS_NEW 0
+#endif
+#endif
+#ifndef FRAME_LOOP_COUNTS_NEW
+#define FRAME_LOOP_COUNTS_NEW 1
+#endif
+
+#if FRAME_LOOP_COUNTS_NEW
+// Counts every allocation of the test process. AddressSanitizer brings its
+// own operator new and delete in every variant, and the GL driver's LLVM
+// would pair its blocks with these; a sanitized build keeps its own.
 void* operator new(std::size_t size)
 {
     ++g_allocations;
@@ -34,6 +48,7 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -195,8 +210,10 @@ TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFr
     // Four beats take 1.7 s; even a slow software renderer draws dozens of frames.
     const int frames = std::min(g_frameLog.frames, FrameLog::kTracked);
     ASSERT_GT(frames, 10);
-    EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
-        << "allocations between frame 3 and frame " << frames - 1;
+    if (FRAME_LOOP_COUNTS_NEW) {
+        EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
+            << "allocations between frame 3 and frame " << frames - 1;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,7 +55,14 @@ TEST(GLErrorLog, WholeDemoCapturedSmallMakesNoGLError)
     std::string said;
     for (size_t at = r.output.find("orvo:"); at != std::string::npos; at = r.output.find("orvo:", at + 1))
         said += r.output.substr(at, r.output.find('\n', at) - at) + "\n";
-    EXPECT_EQ(r.exitCode, 0) << said;
+    // A sanitized orvo fails with its report after orvo's own lines: show it.
+    size_t report = std::min(r.output.find("Sanitizer"), r.output.find("runtime error:"));
+    std::string sanitizer;
+    if (report != std::string::npos) {
+        size_t line = r.output.rfind('\n', report);
+        sanitizer = r.output.substr(line == std::string::npos ? 0 : line + 1, 4000);
+    }
+    EXPECT_EQ(r.exitCode, 0) << said << sanitizer;
     EXPECT_NE(said.find("orvo: 0 GL errors"), std::string::npos) << said;
 }
 

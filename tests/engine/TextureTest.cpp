@@ -1,4 +1,6 @@
+#include "core/LeakCheckPause.h"
 #include "gpu/Framebuffer.h"
+#include "gpu/Mipmaps.h"
 #include "gpu/Texture.h"
 #include "support/GLCallLog.h"
 #include "support/GLTestContext.h"
@@ -320,6 +322,26 @@ TEST_F(TextureTest, IncompleteFramebufferFailsAndDeletesItsGLObject)
         }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The driver keeps part of the first mipmap generation of a context for
+// good; in a sanitized build that must not count as a leak of ours.
+TEST_F(TextureTest, GeneratedMipmapsAverageLevelZeroAndLeaveNoLeak)
+{
+    const std::vector<uint8_t> pixels(16 * 8 * 4, 200);
+    Ref<Texture2D> t = makeTexture(16, 8, TextureFormat::RGBA);
+    t->bind();
+    t->upload(pixels.data());
+    generateBoundMipmaps(GL_TEXTURE_2D);
+    std::vector<uint8_t> level1(8 * 4 * 4, 0);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+    t->unbind();
+    EXPECT_EQ(level1.front(), 200);
+    EXPECT_EQ(level1.back(), 200);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+#ifdef CORVANE_LEAK_CHECK
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak report is above";
+#endif
 }
 
 } // namespace

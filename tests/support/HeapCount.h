@@ -14,4 +14,8 @@ long heapAllocations();
 // driver, which may allocate inside GL calls.
 long programHeapAllocations();
 
+// Whether operator new is counted: not in a build with AddressSanitizer,
+// whose operator new takes its blocks from the sanitizer directly.
+bool heapCountSeesOperatorNew();
+
 } // namespace orvo::test

@@ -1,5 +1,6 @@
 #include "support/RendererScene.h"
 
+#include "gpu/Mipmaps.h"
 #include "gpu/Texture.h"
 #include "loaders/ResourceRegistry.h"
 #include "renderer/RenderTargets.h"
@@ -44,7 +45,7 @@ Ref<Texture2D> makeTexture(int size, Fn texel)
     params.minFilter = TextureFilter::LinearMipmapLinear;
     params.wrapS = params.wrapT = TextureWrap::Repeat;
     texture->setSamplerParams(params);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    corvane::generateBoundMipmaps(GL_TEXTURE_2D);
     texture->unbind();
     return texture;
 }

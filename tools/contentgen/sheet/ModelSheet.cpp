@@ -3,6 +3,7 @@
 #include "app/VideoInit.h"
 #include "gpu/Device.h"
 #include "gpu/Framebuffer.h"
+#include "gpu/Mipmaps.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 #include "gpu/Shader.h"
@@ -171,7 +172,7 @@ Ref<Texture> BinRenderer::Impl::texture(const std::string& name, std::vector<std
     if (loaded && loaded->kind() == TextureKind::Texture2D) {
         // The demo's sampling: mipmaps, trilinear, repeating.
         loaded->bind();
-        glGenerateMipmap(loaded->target());
+        corvane::generateBoundMipmaps(loaded->target());
         SamplerParams params = loaded->samplerParams();
         params.magFilter = TextureFilter::Linear;
         params.minFilter = TextureFilter::LinearMipmapLinear;
