@@ -53,8 +53,7 @@ int main(int argc, char** argv)
     std::string exeDir = orvo::executableDirectory();
     std::string root = orvo::findContentRoot(cwd, exeDir);
     if (root.empty()) {
-        std::fprintf(stderr, "orvo: no content directory: looked for %s in %s, in %s and in %s\n",
-                     orvo::kContentMarker, cwd.c_str(), exeDir.c_str(), orvo::installedContentRoot(exeDir).c_str());
+        std::fprintf(stderr, "orvo: %s\n", orvo::noContentRootMessage(cwd, exeDir).c_str());
         return 1;
     }
     if (root != cwd && chdir(root.c_str()) != 0) {

@@ -99,15 +99,6 @@ bool ApplicationTest::load()
         }
     }
 
-    soundtrack = Song::open(kSoundtrackPath);
-    if (!soundtrack) {
-        reportFailure(std::string("cannot open ") + kSoundtrackPath + ": " + audio::lastError());
-        return false;
-    }
-    soundtrack->beatsPerMinute = kSoundtrackBeatsPerMinute;
-    soundtrack->beatsPerMillisecond = kSoundtrackBeatsPerMillisecond;
-    soundtrack->beat = 0.0f;
-
     if (options_.glDebug && !GLErrorLog::install())
         std::fprintf(stderr, "orvo: --gl-debug: this GL context has no KHR_debug; errors are not counted\n");
     device = makeRef<Device>(); // gives GL every state it caches
@@ -117,6 +108,16 @@ bool ApplicationTest::load()
 
     if (!loadContent())
         return false;
+    // Decoding the soundtrack is the longest step; it comes after the
+    // content, so that a damaged file stops the start without waiting for it.
+    soundtrack = Song::open(kSoundtrackPath);
+    if (!soundtrack) {
+        reportFailure(std::string("cannot open ") + kSoundtrackPath + ": " + audio::lastError());
+        return false;
+    }
+    soundtrack->beatsPerMinute = kSoundtrackBeatsPerMinute;
+    soundtrack->beatsPerMillisecond = kSoundtrackBeatsPerMillisecond;
+    soundtrack->beat = 0.0f;
     if (!buildTimeline()) {
         reportFailure("cannot build the timeline");
         return false;
@@ -280,21 +281,23 @@ std::unique_ptr<FrameSink> ApplicationTest::makeCaptureSink(const std::string& d
 bool ApplicationTest::loadContent()
 {
     LoadTimer::Step step = loadTimer_.begin("targets and programs");
+    // Each step prints the one line that names the file or object it
+    // stopped at; nothing is added here, so that a damaged file gives one line.
     if (!createRendererResources(settings.width, settings.height)) {
-        reportFailure("cannot create the renderer's targets and programs");
+        markFailed();
         return false;
     }
     loadTimer_.end(step);
     std::string error;
     step = loadTimer_.begin("textures");
     if (!loadTextureCatalogue(&error)) {
-        reportFailure("cannot load the textures: " + error);
+        markFailed();
         return false;
     }
     loadTimer_.end(step);
     step = loadTimer_.begin("models");
     if (!loadModelCatalogue(&error)) {
-        reportFailure("cannot load the models: " + error);
+        markFailed();
         return false;
     }
     loadTimer_.end(step);

@@ -10,6 +10,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 namespace orvo {
 
 using namespace corvane;
@@ -100,8 +102,11 @@ bool loadTextureCatalogue(const std::string& directory, const std::vector<std::s
                 break;
             }
         }
-        if (!loader)
+        if (!loader) {
+            // The one failure no loader has reported.
+            std::fprintf(stderr, "orvo: %s: no texture loader reads this file type\n", path.c_str());
             return fail(error, path + ": no texture loader reads this file type");
+        }
         Ref<Texture> texture = loader->loadFromFile(path);
         if (!texture)
             return fail(error, "texture catalogue stopped at " + loader->lastError());

@@ -25,15 +25,16 @@ constexpr const char* kClampedTexture = "grass_strands.png";
 // loaded, kClampedTexture (when registered) is clamped in S and T. Stops
 // with false at the first name that no loader accepts or that fails to
 // load, leaving the names after it untried; *error then names the file and
-// the fault (the loader has printed its line already; nothing else is
-// printed here).
+// the fault, and one line saying so is on standard error (the loader's, or
+// this function's when no loader reads the file type).
 bool loadTextureCatalogue(const std::string& directory, const std::vector<std::string>& names,
                           std::string* error);
 // The demo's texture catalogue from content/textures/.
 bool loadTextureCatalogue(std::string* error);
 
 // Loads the named rmsh files from the directory and registers the meshes
-// under their names; stops with false at the first that fails.
+// under their names; stops with false at the first that fails, after the
+// loader's line naming it.
 bool loadModelCatalogue(const std::string& directory, const std::vector<std::string>& names,
                         std::string* error);
 // The demo's model catalogue from content/models/.

@@ -14,6 +14,16 @@ constexpr const char* kContentMarker = "content/Orvo_final.mp3";
 // executable's bin directory; empty when none has one.
 std::string findContentRoot(const std::string& workingDir, const std::string& executableDir);
 
+// Why the directory holds no content tree, as a few words naming the path
+// (its content/ does not exist, is a link to nothing, is not a directory,
+// cannot be searched, is empty, lacks the soundtrack that marks a tree);
+// empty when it holds one.
+std::string contentTreeProblem(const std::string& dir);
+
+// The one line orvo prints when findContentRoot finds nothing: the problem
+// of each place it looked in, each place once.
+std::string noContentRootMessage(const std::string& workingDir, const std::string& executableDir);
+
 // Where an installed orvo keeps its content: PREFIX/share/orvo for an
 // executable in PREFIX/bin.
 std::string installedContentRoot(const std::string& executableDir);

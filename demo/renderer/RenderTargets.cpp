@@ -92,10 +92,8 @@ Ref<Shader> loadStage(ShaderLoader& loader, const std::string& name, const char*
 
 bool linkAndRegister(const Ref<Program>& program)
 {
-    if (!program->link()) {
-        std::fprintf(stderr, "orvo: the shader program \"%s\" does not link\n", program->name().c_str());
-        return false;
-    }
+    if (!program->link())
+        return false; // the program or its shader has said why, in one line
     ResourceRegistry::instance(Registry::Programs).add(program->name(), program);
     return true;
 }

@@ -21,8 +21,8 @@ bool createRenderTargets(int32_t width, int32_t height);
 // incomplete.
 bool createFramebuffers(int32_t width, int32_t height);
 // The 36 programs from "content/shaders/<name>.vs/.fs/.gs", in catalogue
-// order; stops with false (and a line on standard error) at the first that
-// does not link.
+// order; stops with false at the first that does not load, compile or link,
+// after one line on standard error naming its file.
 bool loadPrograms();
 
 // The plain form of a catalogue program: its sources built with

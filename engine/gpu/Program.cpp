@@ -109,6 +109,10 @@ std::string Program::describe() const
         if (!first)
             text += ", ";
         text += (*s)->name();
+        // An include can be what the linker minds (a main cut off).
+        const std::vector<std::string>& includes = (*s)->includes();
+        for (size_t i = 0; i < includes.size(); ++i)
+            text += (i == 0 ? " with " : " + ") + includes[i];
         first = false;
     }
     return text + ")";
@@ -126,7 +130,7 @@ bool Program::link()
 {
     deleteProgram(); // linking again starts from a new GL program
     if (!vertexShader_) {
-        std::fprintf(stderr, "corvane: cannot link program %s: no vertex shader\n",
+        std::fprintf(stderr, "orvo: program %s does not link: it has no vertex shader\n",
                      describe().c_str());
         return false;
     }
@@ -144,7 +148,7 @@ bool Program::link()
     GLint linked = 0;
     glGetObjectParameterivARB(handle_, GL_OBJECT_LINK_STATUS_ARB, &linked);
     if (linked == 0) {
-        printInfoLog(handle_, "corvane: cannot link program " + describe() + ":");
+        printFailure(handle_, "program " + describe() + " does not link");
         deleteProgram();
         return false;
     }
@@ -154,7 +158,7 @@ bool Program::link()
     GLint valid = 0;
     glGetObjectParameterivARB(handle_, GL_OBJECT_VALIDATE_STATUS_ARB, &valid);
     if (valid == 0) {
-        printInfoLog(handle_, "corvane: program " + describe() + " does not validate:");
+        printFailure(handle_, "program " + describe() + " does not validate");
         deleteProgram();
         return false;
     }

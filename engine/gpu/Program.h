@@ -47,8 +47,9 @@ public:
     void setGeometryShader(const Ref<Shader>& shader) { geometryShader_ = shader; }
 
     // Compiles the shaders that are not compiled yet, links, reads the tables
-    // and validates. On failure the GL info log goes to standard error, the
-    // GL program is deleted and false returned; compiled shaders stay
+    // and validates. On failure one line goes to standard error naming the
+    // shader's file or the program with the first error of the GL info log,
+    // the GL program is deleted and false returned; compiled shaders stay
     // compiled for reuse. Needs a vertex shader.
     bool link();
 

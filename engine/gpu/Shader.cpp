@@ -56,20 +56,43 @@ GLenum toGL(ShaderKind kind)
     return table[static_cast<int32_t>(kind)];
 }
 
-void printInfoLog(GLhandleARB object, const std::string& heading)
+std::string infoLog(GLhandleARB object)
 {
     GLint length = 0;
     glGetObjectParameterivARB(object, GL_OBJECT_INFO_LOG_LENGTH_ARB, &length);
     std::vector<GLcharARB> log(static_cast<size_t>(std::max(length, 1)), '\0');
     glGetInfoLogARB(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::string_view text(log.data());
+    std::string text(log.data());
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.remove_suffix(1);
-    if (text.empty())
-        std::fprintf(stderr, "%s\n", heading.c_str());
-    else
-        std::fprintf(stderr, "%s\n%.*s\n", heading.c_str(), static_cast<int>(text.size()),
-                     text.data());
+        text.pop_back();
+    return text;
+}
+
+std::string logHeadline(const std::string& log)
+{
+    std::string first;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty()) {
+            if (line.find("error") != std::string::npos || line.find("ERROR") != std::string::npos)
+                return line;
+            if (first.empty())
+                first = line;
+        }
+        start = end + 1;
+    }
+    return first.empty() ? std::string("(the driver gives no reason)") : first;
+}
+
+void printFailure(GLhandleARB object, const std::string& what)
+{
+    std::fprintf(stderr, "orvo: %s: %s\n", what.c_str(), logHeadline(infoLog(object)).c_str());
 }
 
 Shader::~Shader()
@@ -171,7 +194,7 @@ bool Shader::compile()
             with += (with.empty() ? " (with " : ", ") + path;
         if (!with.empty())
             with += ")";
-        printInfoLog(handle_, "corvane: cannot compile shader \"" + name_ + "\"" + with + ":");
+        printFailure(handle_, name_ + with + " does not compile");
         glDeleteObjectARB(handle_);
         handle_ = 0;
         return false;

@@ -26,8 +26,9 @@ public:
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
-    // Compiles the source. On failure the GL info log goes to standard error
-    // with the shader's name, the GL object is deleted and false returned.
+    // Compiles the source. On failure one line goes to standard error naming
+    // the shader's file (and its includes) with the first error of the GL
+    // info log, the GL object is deleted and false returned.
     bool compile();
 
     void setName(const std::string& name) { name_ = name; }
@@ -66,7 +67,13 @@ private:
     GLhandleARB handle_ = 0;
 };
 
-// Prints a GL info log to standard error under a heading, when there is one.
-void printInfoLog(GLhandleARB object, const std::string& heading);
+// The GL info log of a shader or program object, trailing blanks removed.
+std::string infoLog(GLhandleARB object);
+// The line of an info log that says what is wrong: the first that speaks of
+// an error, otherwise the first that is not blank.
+std::string logHeadline(const std::string& log);
+// Prints "orvo: WHAT: " and the headline of the object's info log as one
+// line on standard error.
+void printFailure(GLhandleARB object, const std::string& what);
 
 } // namespace corvane

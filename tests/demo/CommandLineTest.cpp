@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace orvo;
 
@@ -142,4 +145,77 @@ TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
               (base / "prefix" / "share" / "orvo").string());
     EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "prefix" / "bin").string()), (base / "cwd").string());
     fs::remove_all(base);
+}
+
+// Runs a check with the effective user of nobody when the tests run as root,
+// who reads any directory whatever its mode; otherwise as the user itself.
+template <typename Check>
+void asUnprivilegedUser(Check check)
+{
+    const uid_t user = geteuid();
+    if (user == 0) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    check();
+    if (user == 0) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+}
+
+TEST(ContentRoot, SaysWhyADirectoryHoldsNoContentTree)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path() / ("orvo_broken_" + std::to_string(getpid()));
+    fs::create_directories(base);
+    fs::permissions(base, fs::perms::all); // nobody passes through it
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    } cases[] = {
+        {"whole", [](const fs::path& d) { fs::create_directories(d / "content"); std::ofstream(d / kContentMarker) << "mp3"; }, ""},
+        {"absent", [](const fs::path&) {}, "/absent/content does not exist"},
+        {"file", [](const fs::path& d) { std::ofstream(d / "content") << "not a tree"; }, "/file/content is not a directory"},
+        {"empty", [](const fs::path& d) { fs::create_directories(d / "content"); }, "/empty/content is empty"},
+        {"source", [](const fs::path& d) { fs::create_directories(d / "content" / "shaders"); },
+         "/source/content/Orvo_final.mp3 does not exist"},
+        {"marker_dir", [](const fs::path& d) { fs::create_directories(d / kContentMarker); },
+         "/marker_dir/content/Orvo_final.mp3 is not a file"},
+        {"dangling", [](const fs::path& d) { fs::create_directory_symlink("/nonexistent/orvo", d / "content"); },
+         "/dangling/content is a link to /nonexistent/orvo, which does not exist"},
+        {"unsearchable",
+         [](const fs::path& d) {
+             fs::create_directories(d / "content");
+             std::ofstream(d / kContentMarker) << "mp3";
+             fs::permissions(d / "content", fs::perms::none);
+         },
+         "/unsearchable/content cannot be read (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = base / c.name;
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::all);
+        c.make(dir);
+        std::string problem;
+        asUnprivilegedUser([&] { problem = contentTreeProblem(dir.string()); });
+        if (*c.says == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        }
+        std::string root;
+        asUnprivilegedUser([&] { root = findContentRoot(dir.string(), (base / "absent").string()); });
+        EXPECT_EQ(root, *c.says ? "" : dir.string());
+    }
+    fs::permissions(base / "unsearchable" / "content", fs::perms::owner_all);
+    fs::remove_all(base);
+}
+
+TEST(ContentRoot, TheMessageNamesEachPlaceOnce)
+{
+    const std::string message = noContentRootMessage("/nonexistent/a", "/nonexistent/a");
+    EXPECT_EQ(message, "no content directory: /nonexistent/a/content does not exist; "
+                       "/nonexistent/share/orvo/content does not exist");
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace corvane;
@@ -148,6 +149,14 @@ TEST_F(ContentCatalogueTest, StopsAtTheFirstTextureThatFails)
 {
     writeTextures({"white.png", "black.png"});
     writeFile(dir.file("broken.jpg"), Bytes(40, 7));
+    // A picture cut to half, and one whose header bytes are inverted.
+    Bytes png = encodePng(pngImage(16, 16, PNG_COLOR_TYPE_RGB, 8, Bytes(768, 99)));
+    png.resize(png.size() / 2);
+    writeFile(dir.file("half.png"), png);
+    Bytes jpeg = encodeJpeg(16, 16, 3, Bytes(768, 120));
+    for (size_t i = 0; i < 16; ++i)
+        jpeg[i] ^= 0xFF;
+    writeFile(dir.file("inverted.jpg"), jpeg);
     struct Case {
         std::vector<std::string> names;
         const char* mentions;
@@ -156,14 +165,19 @@ TEST_F(ContentCatalogueTest, StopsAtTheFirstTextureThatFails)
         {{"white.png", "absent.png", "black.png"}, "absent.png"},
         {{"white.png", "notes.txt", "black.png"}, "notes.txt"},
         {{"white.png", "white.Png", "black.png"}, "white.Png"},
+        {{"white.png", "half.png", "black.png"}, "half.png"},
+        {{"white.png", "inverted.jpg", "black.png"}, "inverted.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mentions);
         std::string error;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(loadTextureCatalogue(dir.prefix(), c.names, &error));
-        testing::internal::GetCapturedStderr();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        // The demo stops with exactly this line; nothing is printed after it.
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        EXPECT_NE(printed.find(c.mentions), std::string::npos) << printed;
         ResourceRegistry& textures = ResourceRegistry::instance(Registry::Textures);
         EXPECT_TRUE(textures.find("white.png"));
         EXPECT_FALSE(textures.find("black.png")) << "the names after the failure are not tried";
@@ -188,8 +202,10 @@ TEST_F(ContentCatalogueTest, LoadsEveryModelAndStopsAtTheFirstThatFails)
     writeFile(dir.file("maskiner-1.rmsh"), cut);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(loadModelCatalogue(dir.prefix(), kModelCatalogue, &error));
-    testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("maskiner-1.rmsh"), std::string::npos) << error;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find("maskiner-1.rmsh"), std::string::npos) << printed;
     EXPECT_TRUE(ResourceRegistry::instance(Registry::Meshes).find("cubelight-1.rmsh"));
     EXPECT_FALSE(ResourceRegistry::instance(Registry::Meshes).find("echair-1.rmsh"));
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -53,6 +54,47 @@ TEST(OrvoBinary, MissingContentIsNamedAndFailsTheRun)
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_NE(missing.output.find("content/Orvo_final.mp3"), std::string::npos) << missing.output;
     fs::remove_all(dir);
+}
+
+// An install whose content tree is broken: one line saying what is wrong
+// with it, and a failed run. A tree nobody may search is tried as nobody
+// when the tests run as root.
+TEST(OrvoBinary, ABrokenContentTreeIsOneLineAndAFailedRun)
+{
+    const fs::path dir = fs::temp_directory_path() / ("orvo_brokentree_" + std::to_string(getpid()));
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& content);
+        const char* says;
+    } cases[] = {
+        {"file", [](const fs::path& c) { std::ofstream(c) << "not a tree"; }, "content is not a directory"},
+        {"empty", [](const fs::path& c) { fs::create_directories(c); }, "content is empty"},
+        {"dangling", [](const fs::path& c) { fs::create_directory_symlink("/nonexistent/orvo", c); },
+         "content is a link to /nonexistent/orvo, which does not exist"},
+        {"unsearchable",
+         [](const fs::path& c) {
+             fs::create_directories(c);
+             std::ofstream(c / "Orvo_final.mp3") << "mp3";
+             fs::permissions(c, fs::perms::none);
+         },
+         "content cannot be read (Permission denied)"},
+    };
+    const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::all);
+        fs::copy_file(kOrvo, dir / "orvo", fs::copy_options::overwrite_existing);
+        c.make(dir / "content");
+        Result r = runCommand("cd " + dir.string() + " && " + asNobody + "./orvo --capture out --size 32x32");
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out")) << "nothing is captured";
+        std::error_code ec;
+        fs::permissions(dir / "content", fs::perms::owner_all, ec);
+        fs::remove_all(dir);
+    }
 }
 
 // Without a display the setup dialog cannot be shown: the demo goes on with

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,7 +204,10 @@ TEST_F(RendererResourceTest, TheCatalogueStopsAtTheFirstProgramThatDoesNotLink)
     fs::remove_all(dir);
 
     EXPECT_FALSE(loaded);
-    EXPECT_NE(error.find("\"downsample\" does not link"), std::string::npos) << error;
+    // One line, naming the file and the compiler's complaint.
+    EXPECT_NE(error.find("content/shaders/downsample.fs does not compile: "), std::string::npos) << error;
+    EXPECT_NE(error.find("error"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_TRUE(program("deferred_geometry")) << "programs before it stay registered";
     EXPECT_TRUE(program("deferred_ssao"));
     EXPECT_FALSE(program("downsample"));

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -131,7 +130,8 @@ void main() { gl_FragColor = undefinedThing; }
     EXPECT_FALSE(broken->link());
     const std::string err = GetCapturedStderr();
     EXPECT_NE(err.find("content/shaders/broken.fs"), std::string::npos) << err;
-    EXPECT_NE(err.find("undefinedThing"), std::string::npos) << "the GL log follows: " << err;
+    EXPECT_NE(err.find("undefinedThing"), std::string::npos) << "the GL log's error follows: " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
     EXPECT_EQ(broken->handle(), 0u);
     EXPECT_NE(vs->handle(), 0u);
     EXPECT_EQ(broken->fragmentShader()->handle(), 0u);
@@ -174,8 +174,42 @@ void main() { gl_FragColor = passed; }
     const std::string err = GetCapturedStderr();
     EXPECT_NE(err.find("mismatch"), std::string::npos) << err;
     EXPECT_NE(err.find("passed"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
     EXPECT_EQ(mismatch->handle(), 0u);
     EXPECT_TRUE(mismatch->attributes().empty());
+
+    // A fragment shader whose include was cut before its main compiles; the
+    // linker's complaint names the include as well as the file.
+    Ref<Program> cut = makeRef<Program>();
+    cut->setName("cut");
+    cut->setVertexShader(makeShader(ShaderKind::Vertex, kPositionVertexShader, "content/shaders/cut.vs"));
+    Ref<Shader> fs = makeShader(ShaderKind::Fragment, "#version 150 compatibility\nfloat helper() { return 1.0; }\n",
+                                "content/shaders/cut.fs");
+    fs->setIncludes({"content/shaders/cut_part.glsl"});
+    cut->setFragmentShader(fs);
+    CaptureStderr();
+    EXPECT_FALSE(cut->link());
+    const std::string cutErr = GetCapturedStderr();
+    EXPECT_NE(cutErr.find("content/shaders/cut.fs with content/shaders/cut_part.glsl"), std::string::npos) << cutErr;
+    EXPECT_NE(cutErr.find("main"), std::string::npos) << cutErr;
+    EXPECT_EQ(std::count(cutErr.begin(), cutErr.end(), '\n'), 1) << "one line: " << cutErr;
+}
+
+TEST(InfoLogHeadline, IsTheFirstErrorLineOrElseTheFirstLine)
+{
+    struct Case {
+        const char* log;
+        const char* headline;
+    } cases[] = {
+        {"0:3(12): error: `x' undeclared\n0:4(1): error: more", "0:3(12): error: `x' undeclared"},
+        {"0:1(1): warning: extension unused\n0:2(5): error: syntax error\n", "0:2(5): error: syntax error"},
+        {"\n\n  \nERROR: 0:7: 'y' : undeclared identifier\r\n", "ERROR: 0:7: 'y' : undeclared identifier"},
+        {"0:1(1): warning: only a warning", "0:1(1): warning: only a warning"},
+        {"", "(the driver gives no reason)"},
+        {"\n \n", "(the driver gives no reason)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logHeadline(c.log), c.headline) << c.log;
 }
 
 Ref<Shader> quadGeometryShader(int32_t maxVertices, const std::string& body)
