@@ -17,6 +17,25 @@ std::string readTextFile(const std::string& path)
     return text.str();
 }
 
+namespace {
+
+const std::string kDirective = "#include <";
+
+// The position of the first "#include <" whose name does not end with '>'
+// on the same line, or npos. Checked on each file before it is spliced in,
+// so that a cut directive is blamed on the file it is in.
+size_t findUnclosedInclude(const std::string& text)
+{
+    for (size_t at = text.find(kDirective); at != std::string::npos; at = text.find(kDirective, at + 1)) {
+        size_t end = text.find_first_of(">\n", at + kDirective.size());
+        if (end == std::string::npos || text[end] != '>')
+            return at;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 bool ShaderLoader::fail(const std::string& message)
 {
     error_ = message;
@@ -36,8 +55,11 @@ Ref<Shader> ShaderLoader::loadFromFile(const std::string& path, ShaderKind kind)
 
 Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::string& path, ShaderKind kind)
 {
-    static const std::string kDirective = "#include <";
     error_.clear();
+    if (findUnclosedInclude(source) != std::string::npos) {
+        fail(path + ": an #include without a closing '>'");
+        return nullptr;
+    }
     std::string text = source;
     std::vector<std::string> includes;
     for (int expansions = 0;; ++expansions) {
@@ -45,11 +67,7 @@ Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::str
         if (at == std::string::npos)
             break;
         size_t nameStart = at + kDirective.size();
-        size_t close = text.find('>', nameStart);
-        if (close == std::string::npos) {
-            fail(path + ": an #include without a closing '>'");
-            return nullptr;
-        }
+        size_t close = text.find('>', nameStart); // every directive was checked closed
         std::string name = text.substr(nameStart, close - nameStart);
         // Includes stay inside the include directory.
         if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos) {
@@ -65,6 +83,10 @@ Ref<Shader> ShaderLoader::loadFromText(const std::string& source, const std::str
         std::string included = includeReader_ ? includeReader_(includePath) : readTextFile(includePath);
         if (included.empty()) {
             fail(path + ": #include <" + name + ">: " + includeDirectory_ + name + " is missing or empty");
+            return nullptr;
+        }
+        if (findUnclosedInclude(included) != std::string::npos) {
+            fail(path + ": #include <" + name + ">: " + includePath + " has an #include without a closing '>'");
             return nullptr;
         }
         text.replace(at, close + 1 - at, included);

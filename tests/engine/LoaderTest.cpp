@@ -125,6 +125,7 @@ TEST_F(ShaderLoaderTest, RefusesWhatItCannotExpand)
     write("self.glsl", "x #include <self.glsl>");
     write("a.glsl", "#include <b.glsl>");
     write("b.glsl", "#include <a.glsl>");
+    write("cut.glsl", "float f;\n#include <materi");
     struct Case {
         const char* main;
         const char* errorMentions;
@@ -132,6 +133,10 @@ TEST_F(ShaderLoaderTest, RefusesWhatItCannotExpand)
         {"void main() {}\n#include <empty.glsl>\n", "empty.glsl"},
         {"#include <missing.glsl>\n", "missing.glsl"},
         {"#include <never closed\n", "closing '>'"},
+        {"#include <split\nname.glsl>\n", "closing '>'"},
+        // A file cut inside a directive is named, not only the shader that
+        // includes it, even when a '>' follows later in the shader.
+        {"#include <cut.glsl>\nbool b = 1 > 0;\n", "cut.glsl has an #include without a closing '>'"},
         {"#include <self.glsl>\n", "cycle"},
         {"#include <a.glsl>\n", "cycle"},
         {"#include <../escape.glsl>\n", "refused"},
