@@ -44,13 +44,16 @@ extern "C" char etext;
 
 namespace {
 std::atomic<long> allocations{0};
-std::atomic<long> programAllocations{0};
+// Per thread, so that a frame measured on one thread does not take in what
+// another (a PNG encoder, the driver's) allocates meanwhile. Initial-exec:
+// the wrappers must not reach the dynamic TLS code, which may allocate.
+__attribute__((tls_model("initial-exec"))) thread_local long programAllocations = 0;
 
 HEAP_COUNT_UNCHECKED void count(const void* caller)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (caller >= &__executable_start && caller < &etext)
-        programAllocations.fetch_add(1, std::memory_order_relaxed);
+        ++programAllocations;
 }
 }
 
@@ -80,7 +83,7 @@ namespace orvo::test {
 
 long heapAllocations() { return allocations.load(std::memory_order_relaxed); }
 
-long programHeapAllocations() { return programAllocations.load(std::memory_order_relaxed); }
+long programHeapAllocations() { return programAllocations; }
 
 bool heapCountSeesOperatorNew()
 {

@@ -9,9 +9,10 @@ namespace orvo::test {
 long heapAllocations();
 
 // The part of heapAllocations() that the executable's own code asked for
-// (the engine, the demo and the test linked into it, and operator new when
-// the executable replaces it), leaving out shared libraries such as the GL
-// driver, which may allocate inside GL calls.
+// on the calling thread (the engine, the demo and the test linked into it,
+// and operator new when the executable replaces it), leaving out shared
+// libraries such as the GL driver, which may allocate inside GL calls, and
+// other threads, such as the capture's PNG encoders.
 long programHeapAllocations();
 
 // Whether operator new is counted: not in a build with AddressSanitizer,
