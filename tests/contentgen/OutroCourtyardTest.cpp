@@ -67,8 +67,9 @@ TEST_F(OutroCourtyard, IsTheHallAroundTheCubeStormersMachineAtItsScale)
     for (const glm::vec3& p : grounds()) {
         const glm::vec3 s = p * outro::kRoomScale;
         EXPECT_GE(s.y, kHallFloorY - 0.01f);
-        if (horizontal(s) < kPlatformRadius)
+        if (horizontal(s) < kPlatformRadius) {
             ASSERT_LT(s.y, kFloorY) << s.x << " " << s.y << " " << s.z;
+        }
     }
     const std::vector<glm::vec3> eyes = cameraEyes(scenes::cubeStormerScene(), 544.0, 560.0);
     ASSERT_FALSE(eyes.empty());

@@ -273,8 +273,9 @@ TEST_F(CubeStormerTest, TheBurstWindowsOpenStrictlyInsideHalfABeatLate)
         const CubeStormerEmitter& e = bursts.burstEmitter();
         EXPECT_EQ(e.respawn, c.open);
         EXPECT_EQ(e.durationSpread, c.open ? 4.0f : 0.0f);
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(e.center, c.center);
+        }
     }
 }
 

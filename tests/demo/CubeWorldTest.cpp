@@ -28,15 +28,6 @@ Ref<Envelope> constant(float value)
     return e;
 }
 
-// An envelope that goes linearly from `a` at time 0 to `b` at `seconds`.
-Ref<Envelope> ramp(float a, float b, float seconds)
-{
-    Ref<Envelope> e = makeRef<Envelope>();
-    e->addKey(a, 0.0f, KeyShape::Linear);
-    e->addKey(b, seconds, KeyShape::Linear);
-    return e;
-}
-
 struct Channels {
     Ref<Envelope> c[6];
     explicit Channels(float base = 0.0f)

@@ -211,7 +211,7 @@ TEST_F(CylinderWorldPictureTest, TheLogoBurnsInOnlyInsideItsWindow)
 {
     // The middle of the logo's card, around the origin.
     auto logo = [](float beat) {
-        float x0, y0, x1, y1;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
         EXPECT_TRUE(project(beat, {-3.0f, 0.0f, -1.1f}, x0, y0) && project(beat, {3.0f, 0.0f, 1.1f}, x1, y1));
         return meanIn(capture.frames[static_cast<size_t>(frameAt(beat))], static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
                       static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));

@@ -355,8 +355,9 @@ TEST_F(ElectricChairSceneTest, AFrameAllocatesNothingAcrossTheScene)
         for (float beat = 256.1f; beat < 336.0f; beat += 0.9f) {
             const long before = programHeapAllocations();
             frame(beat);
-            if (pass == 1)
+            if (pass == 1) {
                 EXPECT_EQ(programHeapAllocations() - before, 0) << "beat " << beat;
+            }
         }
 }
 
