@@ -125,8 +125,10 @@ Ref<Node> CubeStormerBuilder::chain(const Mesh& machine, int32_t first)
     Ref<Node> head, last;
     for (int32_t j = 0; j < 3; ++j) {
         const int32_t layer = 2 + j;
-        if (!expectLayer(first + j, layer, "an arm's chain part"))
+        if (!expectLayer(first + j, layer, "an arm's chain part")) {
+            Node::releaseTree(head); // the parts built so far link both ways
             return nullptr;
+        }
         Ref<SubModel> part = animated(machine, layer - 1, first + j, true);
         if (last)
             last->addChild(part);
@@ -151,8 +153,11 @@ void CubeStormerBuilder::arms(Node& parent, const Mesh& machine)
         Ref<SubModel> base = animated(machine, 0, first, false);
         Ref<Node> chainA = chain(machine, first + 1);
         Ref<Node> chainB = chainA ? chain(machine, first + 4) : nullptr;
-        if (!chainA || !chainB)
+        if (!chainA || !chainB) {
+            Node::releaseTree(chainA);
+            Node::releaseTree(base);
             return;
+        }
         base->addChild(chainA);
         base->addChild(chainB);
         parent.addChild(base);
