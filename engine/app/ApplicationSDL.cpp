@@ -3,6 +3,7 @@
 #include "app/FeatureCheck.h"
 #include "app/KeyCodes.h"
 #include "app/VideoInit.h"
+#include "core/LeakCheckDriverPin.h"
 
 #include <GL/glew.h>
 
@@ -164,6 +165,7 @@ bool ApplicationSDL::createContext(int samples)
         window_ = nullptr;
         return false;
     }
+    pinGraphicsDriverForLeakCheck();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "support/GLTestContext.h"
 
 #include "app/VideoInit.h"
+#include "core/LeakCheckDriverPin.h"
 
 namespace orvo::test {
 
@@ -26,6 +27,7 @@ GLTestContext::GLTestContext(int width, int height)
         return;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    corvane::pinGraphicsDriverForLeakCheck();
     glewExperimental = GL_TRUE;
     GLenum err = glewInit();
     glGetError(); // glewInit may leave GL_INVALID_ENUM behind
