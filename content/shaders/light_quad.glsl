@@ -27,20 +27,59 @@ vec2 sphereExtent(vec2 c, float radius, float scale, float shift)
     return vec2(min(ea, eb), max(ea, eb));
 }
 
+// The same extent for a sphere that reaches the near plane with the eye
+// outside it: only its part beyond the near plane (z <= nearZ) is seen.
+// That part's extent is bounded by the ends of its chord on the near plane
+// and by the tangent points that lie beyond the plane.
+vec2 clippedSphereExtent(vec2 c, float radius, float nearZ, float scale, float shift)
+{
+    float dz = nearZ - c.y;
+    float halfChord = sqrt(max(radius * radius - dz * dz, 0.0));
+    float e0 = (scale * (c.x - halfChord) + shift * nearZ) / -nearZ;
+    float e1 = (scale * (c.x + halfChord) + shift * nearZ) / -nearZ;
+    vec2 extent = vec2(min(e0, e1), max(e0, e1));
+    float outside = dot(c, c) - radius * radius;
+    if (outside > 0.0) {
+        vec2 v = vec2(sqrt(outside), radius) / length(c);
+        vec2 a = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+        v.y = -v.y;
+        vec2 b = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+        if (a.y <= nearZ) {
+            float ea = (scale * a.x + shift * a.y) / -a.y;
+            extent = vec2(min(extent.x, ea), max(extent.y, ea));
+        }
+        if (b.y <= nearZ) {
+            float eb = (scale * b.x + shift * b.y) / -b.y;
+            extent = vec2(min(extent.x, eb), max(extent.y, eb));
+        }
+    }
+    return extent;
+}
+
 // The rectangle (x0, y0, x1, y1 in normalised device coordinates) that
-// covers a view-space sphere. A sphere that reaches the near plane covers
-// the whole screen; false when the sphere lies wholly behind the near plane
-// or off screen.
+// covers a view-space sphere. A sphere around the eye covers the whole
+// screen; one that reaches the near plane is bounded by its part beyond
+// it; false when the sphere lies wholly behind the near plane or off screen.
 bool sphereRectangle(vec3 centre, float radius, vec4 nearPlane, out vec4 rectangle)
 {
     float nearZ = nearPlaneZ(nearPlane);
     rectangle = vec4(-1.0, -1.0, 1.0, 1.0);
     if (centre.z - radius >= nearZ)
         return false;
-    if (centre.z + radius >= nearZ)
+    vec2 x, y;
+    if (centre.z + radius >= nearZ) {
+#ifdef REFERENCE_PATH
         return true;
-    vec2 x = sphereExtent(centre.xz, radius, gl_ProjectionMatrix[0][0], gl_ProjectionMatrix[2][0]);
-    vec2 y = sphereExtent(centre.yz, radius, gl_ProjectionMatrix[1][1], gl_ProjectionMatrix[2][1]);
+#else
+        if (dot(centre, centre) <= radius * radius)
+            return true;
+        x = clippedSphereExtent(centre.xz, radius, nearZ, gl_ProjectionMatrix[0][0], gl_ProjectionMatrix[2][0]);
+        y = clippedSphereExtent(centre.yz, radius, nearZ, gl_ProjectionMatrix[1][1], gl_ProjectionMatrix[2][1]);
+#endif
+    } else {
+        x = sphereExtent(centre.xz, radius, gl_ProjectionMatrix[0][0], gl_ProjectionMatrix[2][0]);
+        y = sphereExtent(centre.yz, radius, gl_ProjectionMatrix[1][1], gl_ProjectionMatrix[2][1]);
+    }
     rectangle = clamp(vec4(x.x, y.x, x.y, y.y), -1.0, 1.0);
     return rectangle.x < rectangle.z && rectangle.y < rectangle.w;
 }

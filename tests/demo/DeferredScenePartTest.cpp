@@ -253,6 +253,69 @@ TEST_F(PipelineTest, HiddenPointLightsStillLightAndGlow)
     EXPECT_GT(brightest(*texture("lightstreaks")), 0.2f);
 }
 
+TEST_F(PipelineTest, APointLightThatReachesTheNearPlaneLightsAsMuchAsOnThePlainPath)
+{
+    // Spheres that cross the camera's near plane with the eye outside them
+    // get a rectangle bounded by their part beyond that plane, not the
+    // whole screen. Cut too tight, it would leave lit floor dark: the light
+    // buffer must match the plain path, which draws such lights over the
+    // whole screen, and the light must light a good part of the picture.
+    prepare(160, 90);
+    Ref<TestScenePart> part = new TestScenePart(TestScenePart::Options{false, true, false});
+    ASSERT_TRUE(part->init());
+    // The orange light alone, so that nothing else fills the light buffer.
+    part->blueLight->setIntensity(0.0f);
+    part->sun->setIntensity(0.0f);
+    part->ambient->setIntensity(0.0f);
+    frame(*part, 0.0f);
+    const Matrix4 view = part->sceneCamera->view(); // the eye at (0, 4.5, 9), looking down at the floor
+    const float nearZ = -0.5f;
+    const struct {
+        const char* what;
+        Vector3 world;
+        float radius;
+        bool eyeInside;
+    } cases[] = {
+        {"low on the left", {-3.0f, 0.5f, 5.5f}, 5.5f, false},
+        {"low on the right", {3.5f, 0.5f, 6.0f}, 5.8f, false},
+        {"on the floor ahead", {0.0f, 0.3f, 3.0f}, 7.0f, false},
+        {"beside the eye", {4.5f, 1.5f, 7.0f}, 5.2f, false},
+        // Its edge on screen comes from its silhouette, not from the plane.
+        {"ahead on the right, just reaching the plane", {4.0f, 0.63f, 5.25f}, 4.7f, false},
+        {"around the eye", {0.0f, 0.5f, 6.0f}, 6.0f, true},
+    };
+    auto lightBuffer = [&](bool reference, float intensity) {
+        part->orangeLight->setIntensity(intensity);
+        DeferredScenePart::setReferenceRendering(reference);
+        frame(*part, 0.0f);
+        DeferredScenePart::setReferenceRendering(false);
+        return pixels(*texture("light_accumulation"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 centre = view.transformPoint(c.world);
+        ASSERT_GE(centre.z + c.radius, nearZ) << "the sphere reaches the near plane";
+        ASSERT_LT(centre.z - c.radius, nearZ) << "and lies partly beyond it";
+        ASSERT_EQ(centre.length() < c.radius, c.eyeInside);
+        part->orangeLight->transform().position = c.world;
+        part->orangeLight->setRadius(c.radius);
+        const std::vector<float> dark = lightBuffer(true, 0.0f);
+        const std::vector<float> plain = lightBuffer(true, 1.6f);
+        const std::vector<float> fast = lightBuffer(false, 1.6f);
+        ASSERT_EQ(fast.size(), plain.size());
+        size_t lit = 0;
+        float worst = 0.0f;
+        for (size_t i = 0; i < plain.size(); i += 4) {
+            if (plain[i] - dark[i] > 4.0f / 255.0f)
+                ++lit;
+            for (size_t k = 0; k < 3; ++k)
+                worst = std::max(worst, std::fabs(fast[i + k] - plain[i + k]));
+        }
+        EXPECT_GT(lit, plain.size() / 4 / 20) << "the light lights little of the picture";
+        EXPECT_LE(worst, 2.0f / 255.0f) << "lit pixels differ from the plain path";
+    }
+}
+
 TEST_F(PipelineTest, GlowsNeedPointLightsAndTheSwitchButTheStreaksAlwaysRun)
 {
     prepare(160, 90);
