@@ -12,18 +12,33 @@ float nearPlaneZ(vec4 worldPlane)
     return -gl_ProjectionMatrix[3][2] / (gl_ProjectionMatrix[2][2] - 1.0);
 }
 
-// Normalised device x (or y) extent of a sphere in front of the near plane,
-// from the two tangents through the eye in the plane of that axis and z
-// (after Mara and McGuire). c = (centre along the axis, centre z).
-vec2 sphereExtent(vec2 c, float radius, float scale, float shift)
+// Normalised device x (or y) of a view-space point p = (along the axis, z).
+float axisCoordinate(vec2 p, float scale, float shift)
+{
+    return (scale * p.x + shift * p.y) / -p.y;
+}
+
+// The two points where the tangents through the eye touch a circle, in the
+// plane of an axis and z; c = (centre along the axis, centre z), the eye
+// outside the circle.
+void tangentPoints(vec2 c, float radius, out vec2 a, out vec2 b)
 {
     float tangent = sqrt(max(dot(c, c) - radius * radius, 0.0));
     vec2 v = vec2(tangent, radius) / length(c);
-    vec2 a = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+    a = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
     v.y = -v.y;
-    vec2 b = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
-    float ea = (scale * a.x + shift * a.y) / -a.y;
-    float eb = (scale * b.x + shift * b.y) / -b.y;
+    b = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
+}
+
+// Normalised device x (or y) extent of a sphere in front of the near plane,
+// from the two tangents through the eye in the plane of that axis and z
+// (after Mara and McGuire).
+vec2 sphereExtent(vec2 c, float radius, float scale, float shift)
+{
+    vec2 a, b;
+    tangentPoints(c, radius, a, b);
+    float ea = axisCoordinate(a, scale, shift);
+    float eb = axisCoordinate(b, scale, shift);
     return vec2(min(ea, eb), max(ea, eb));
 }
 
@@ -35,22 +50,17 @@ vec2 clippedSphereExtent(vec2 c, float radius, float nearZ, float scale, float s
 {
     float dz = nearZ - c.y;
     float halfChord = sqrt(max(radius * radius - dz * dz, 0.0));
-    float e0 = (scale * (c.x - halfChord) + shift * nearZ) / -nearZ;
-    float e1 = (scale * (c.x + halfChord) + shift * nearZ) / -nearZ;
+    float e0 = axisCoordinate(vec2(c.x - halfChord, nearZ), scale, shift);
+    float e1 = axisCoordinate(vec2(c.x + halfChord, nearZ), scale, shift);
     vec2 extent = vec2(min(e0, e1), max(e0, e1));
-    float outside = dot(c, c) - radius * radius;
-    if (outside > 0.0) {
-        vec2 v = vec2(sqrt(outside), radius) / length(c);
-        vec2 a = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
-        v.y = -v.y;
-        vec2 b = mat2(v.x, -v.y, v.y, v.x) * c * v.x;
-        if (a.y <= nearZ) {
-            float ea = (scale * a.x + shift * a.y) / -a.y;
-            extent = vec2(min(extent.x, ea), max(extent.y, ea));
-        }
-        if (b.y <= nearZ) {
-            float eb = (scale * b.x + shift * b.y) / -b.y;
-            extent = vec2(min(extent.x, eb), max(extent.y, eb));
+    if (dot(c, c) > radius * radius) {
+        vec2 tangents[2];
+        tangentPoints(c, radius, tangents[0], tangents[1]);
+        for (int i = 0; i < 2; ++i) {
+            if (tangents[i].y <= nearZ) {
+                float e = axisCoordinate(tangents[i], scale, shift);
+                extent = vec2(min(extent.x, e), max(extent.y, e));
+            }
         }
     }
     return extent;
