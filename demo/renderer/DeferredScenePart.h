@@ -10,6 +10,7 @@
 #include "gpu/SamplerSet.h"
 #include "gpu/Texture.h"
 #include "renderer/FrameSteps.h"
+#include "scene/Drawable.h"
 #include "renderer/MultiPassEngine.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -116,8 +117,13 @@ public:
     // Draws every part's frames with the plain forms of the pipeline's
     // programs and passes (see referenceProgram), for tests and benchmarks
     // that compare pictures and timings with and without the shortcuts
-    // taken for speed. Off by default; may change between frames.
-    static void setReferenceRendering(bool on) { referenceRendering_ = on; }
+    // taken for speed, among them the meshes' out-of-view runs, which are
+    // then drawn too. Off by default; may change between frames.
+    static void setReferenceRendering(bool on)
+    {
+        referenceRendering_ = on;
+        corvane::SubModel::setChunkCulling(!on);
+    }
     static bool referenceRendering() { return referenceRendering_; }
 
     // Optional timing of the frame's steps; not owned.

@@ -3,6 +3,7 @@
 #include "core/Object.h"
 #include "core/Ref.h"
 #include "gpu/BufferObject.h"
+#include "gpu/MeshChunks.h"
 
 #include <cstdint>
 #include <utility>
@@ -35,6 +36,15 @@ public:
     // Replaces one existing bin in place (per-frame draw ranges allocate nothing).
     void setBin(int32_t i, const MeshBin& bin) { bins_[static_cast<size_t>(i)] = bin; }
 
+    // Runs of the bins' triangles with their boxes (MeshChunks.h), one list
+    // per bin; an empty list draws the bin whole.
+    void setBinChunks(std::vector<std::vector<MeshChunk>> chunks) { binChunks_ = std::move(chunks); }
+    const std::vector<MeshChunk>& binChunks(int32_t bin) const
+    {
+        static const std::vector<MeshChunk> none;
+        return bin >= 0 && static_cast<size_t>(bin) < binChunks_.size() ? binChunks_[static_cast<size_t>(bin)] : none;
+    }
+
     const Ref<VertexBuffer>& vertexBuffer() const { return vertexBuffer_; }
     const Ref<IndexBuffer>& indexBuffer() const { return indexBuffer_; }
     const MeshBin* bins() const { return bins_.data(); }
@@ -45,6 +55,7 @@ private:
     Ref<VertexBuffer> vertexBuffer_;
     Ref<IndexBuffer> indexBuffer_;
     std::vector<MeshBin> bins_;
+    std::vector<std::vector<MeshChunk>> binChunks_;
 };
 
 } // namespace corvane

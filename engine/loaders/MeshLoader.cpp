@@ -256,6 +256,14 @@ Ref<Mesh> createMesh(const RmshData& data)
     mesh->setVertexBuffer(vertices);
     mesh->setIndexBuffer(indices);
     mesh->setBins(data.bins);
+    if (data.flags & RmshPosition) {
+        std::vector<std::vector<MeshChunk>> chunks;
+        chunks.reserve(data.bins.size());
+        for (const MeshBin& bin : data.bins)
+            chunks.push_back(chunkTriangleBin(bin, data.vertices, data.vertexCount, data.stride, data.indices,
+                                              data.indexSize, data.indexCount, kTrianglesPerChunk));
+        mesh->setBinChunks(std::move(chunks));
+    }
     return mesh;
 }
 

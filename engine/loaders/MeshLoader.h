@@ -70,7 +70,10 @@ bool parseRMSH(const uint8_t* data, size_t size, RmshData& mesh, std::string* er
 
 // The mesh for parsed data: a static vertex buffer whose attribute records
 // state what the file stores (so GL reads exactly that, whatever the shader
-// declares), a static index buffer and the bins.
+// declares), a static index buffer and the bins, each triangle-list bin of
+// more than kTrianglesPerChunk triangles also cut into runs with their
+// boxes (MeshChunks.h) for the drawables that skip what is out of view.
+constexpr uint32_t kTrianglesPerChunk = 256;
 Ref<Mesh> createMesh(const RmshData& data);
 
 // Mesh files of the engine's own format ("rmsh:RMSH").

@@ -29,8 +29,26 @@ public:
 
     const MeshBin& bin() const { return bin_; }
 
+    // Draws only the runs of the bin (mesh's chunks of bin index binIndex)
+    // whose boxes, grown by margin, reach into the view of the loaded
+    // projection and model-view matrices. Only for geometry that the
+    // programs leave in place, or move by at most margin. Ignored when the
+    // mesh has no chunks for that bin or they do not lie inside this
+    // node's bin.
+    void cullByChunks(const Ref<Mesh>& mesh, int32_t binIndex, float margin = 0.0f);
+    // Off: every SubModel draws its bin whole, to compare pictures and
+    // timings with and without the culling. On by default.
+    static void setChunkCulling(bool on) { chunkCulling_ = on; }
+    static bool chunkCulling() { return chunkCulling_; }
+
 private:
+    void drawRange(Device& device, uint32_t first, uint32_t count, uint32_t minVertex, uint32_t maxVertex) const;
+
     MeshBin bin_;
+    Ref<Mesh> chunkMesh_;
+    int32_t chunkBin_ = -1;
+    float chunkMargin_ = 0.0f;
+    static inline bool chunkCulling_ = true;
 };
 
 // A mesh without indices: binds its vertex buffer and draws every bin as

@@ -27,6 +27,7 @@ public:
     void end(corvane::Device& device);
 
     const uint8_t* pixel(int x, int y) const { return &pixels_[(static_cast<size_t>(y) * size_ + x) * 4]; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
     // Writes the picture as <dir>/<name>.png when ORVO_TEST_PICTURES names
     // a directory, for looking at it.
     void save(const std::string& name) const;

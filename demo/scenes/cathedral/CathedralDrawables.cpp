@@ -42,6 +42,8 @@ void CathedralWorm::draw(Device& device, float)
 CathedralGrass::CathedralGrass(const Ref<Program>& program, const Ref<Mesh>& mesh, int32_t bin)
     : program_(program), mesh_(mesh), bin_(makeRef<SubModel>(mesh->bin(bin)))
 {
+    // The program sways the tips by less than 0.1 sideways.
+    bin_->cullByChunks(mesh, bin, 0.1f);
 }
 
 void CathedralGrass::draw(Device& device, float beat)

@@ -200,6 +200,7 @@ void CathedralNodes::addBins(const Ref<Node>& parent, std::initializer_list<int3
         return;
     for (int32_t bin : bins) {
         Ref<SubModel> sub = makeRef<SubModel>(katedral_->bin(bin));
+        sub->cullByChunks(katedral_, bin); // the G-buffer program leaves the vertices in place
         sub->setRenderMask(renderMask);
         parent->addChild(sub);
     }

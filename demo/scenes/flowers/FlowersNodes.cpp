@@ -69,8 +69,11 @@ void FlowersNodes::addGround()
     flowers_ = makeRef<SamplerSetNode>(
         samplers(geometry, {{"diffuse", "mossy_rock.jpg"}, {"specular", "mossy_rock_specular.jpg"}}));
     model->addChild(flowers_);
-    if (mesh_)
-        flowers_->addChild(makeRef<SubModel>(mesh_->bin(kGroundBin)));
+    if (mesh_) {
+        Ref<SubModel> ground = makeRef<SubModel>(mesh_->bin(kGroundBin));
+        ground->cullByChunks(mesh_, kGroundBin); // the G-buffer program leaves the vertices in place
+        flowers_->addChild(ground);
+    }
 }
 
 void FlowersNodes::addFlower(int32_t d, FlowerFlashes& flashes)
@@ -79,6 +82,7 @@ void FlowersNodes::addFlower(int32_t d, FlowerFlashes& flashes)
     if (!mesh_ || !content_.item(item))
         return;
     Ref<SubModel> flower = makeRef<SubModel>(mesh_->bin(kFlowerBin));
+    flower->cullByChunks(mesh_, kFlowerBin);
     flower->setRenderMask(1);
     NodeTransform& t = flower->transform();
     t.mode = TransformMode::Translate | TransformMode::Rotate;

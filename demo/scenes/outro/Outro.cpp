@@ -87,6 +87,15 @@ Ref<PointLight> pointLight(const Vector3& colour, float intensity, float radius,
 
 Ref<SubModel> subModel(const Ref<Mesh>& mesh, int32_t bin) { return makeRef<SubModel>(mesh->bin(bin)); }
 
+// A bin drawn by a program that leaves its vertices in place: the runs of
+// it that are out of view are skipped.
+Ref<SubModel> culledSubModel(const Ref<Mesh>& mesh, int32_t bin)
+{
+    Ref<SubModel> node = subModel(mesh, bin);
+    node->cullByChunks(mesh, bin);
+    return node;
+}
+
 } // namespace
 
 Outro::Outro(std::string sceneFile) : sceneFile_(std::move(sceneFile)), focusEnvelope_(makeRef<Envelope>())
@@ -182,11 +191,11 @@ Ref<Scene> Outro::buildScene()
     Ref<SamplerSetNode> cobbles = makeRef<SamplerSetNode>(
         samplers(geometry, {{"diffuse", "cobbles.jpg"}, {"specular", "cobbles_specular.jpg"}}));
     groundModel->addChild(cobbles);
-    cobbles->addChild(subModel(mesh, 0));
+    cobbles->addChild(culledSubModel(mesh, 0));
     Ref<SamplerSetNode> flagstones = makeRef<SamplerSetNode>(
         samplers(geometry, {{"diffuse", "flagstones.jpg"}, {"specular", "flagstones_specular.jpg"}}));
     groundModel->addChild(flagstones);
-    flagstones->addChild(subModel(mesh, 1));
+    flagstones->addChild(culledSubModel(mesh, 1));
     for (const EnvelopePath& path : paths) {
         Ref<OutroParticleSystem> stream = makeRef<OutroParticleSystem>(extrude, mud, path);
         stream->init(1024);
