@@ -4,7 +4,8 @@
 // texture units): a neighbour that stands out in front of the surface's own
 // plane occludes it; the blurred light around the pixel (a coarse mipmap
 // level of "light_accumulation") comes back as bounce light. Output: bounce
-// light in rgb, the share of sky that remains in alpha.
+// light in rgb, the share of sky that remains in alpha. REFERENCE_PATH
+// builds the plain form, which averages the bounce light over the disc.
 #include <gbuffer.glsl>
 
 uniform sampler2D normal_depth;
@@ -44,8 +45,19 @@ void main()
         float expected = depth + dot(slope, offset);
         float rise = expected - sampleDepth; // > 0: the neighbour is nearer than the plane
         occlusion += smoothstep(0.02 * depth, 0.06 * depth, rise) * (1.0 - smoothstep(range, 2.0 * range, rise));
+#ifdef REFERENCE_PATH
         bounce += textureLod(light_accumulation, uv + direction * gi_radius, 3.0).rgb;
+#endif
     }
+#ifdef REFERENCE_PATH
+    bounce /= float(kSamples);
+#else
+    // One read of the level whose texels are as wide as the disc's radius
+    // (level 5 at any size): nearly the same blur as the twelve reads of
+    // level 3, at a twelfth of the cost.
+    float discTexels = gi_radius.x * float(textureSize(light_accumulation, 0).x);
+    bounce = textureLod(light_accumulation, uv, floor(log2(max(discTexels, 1.0)) + 0.5)).rgb;
+#endif
     float sky = 1.0 - 0.85 * occlusion / float(kSamples);
-    gl_FragColor = vec4(bounce / float(kSamples) * 0.25, sky);
+    gl_FragColor = vec4(bounce * 0.25, sky);
 }

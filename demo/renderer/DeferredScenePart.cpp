@@ -2,6 +2,7 @@
 
 #include "gpu/RenderStates.h"
 #include "loaders/ResourceRegistry.h"
+#include "renderer/RenderTargets.h"
 #include "renderer/ScreenQuad.h"
 #include "renderer/Uniforms.h"
 
@@ -49,7 +50,7 @@ Ref<Texture> texture(const char* name)
 
 // A sampler set for the program: (sampler name, texture name) pairs; the
 // builder leaves out samplers the program lacks and textures that are absent.
-Ref<SamplerSet> buildSamplers(const Ref<Program>& program, std::initializer_list<std::pair<const char*, const char*>> pairs)
+Ref<SamplerSet> buildSamplers(const Ref<Program>& program, const std::vector<std::pair<const char*, const char*>>& pairs)
 {
     SamplerSetBuilder builder;
     builder.setProgram(program);
@@ -90,6 +91,31 @@ Ref<SamplerSet> DeferredScenePart::lightSamplersFor(const Ref<Program>& program,
                                    {"cubemap", kCubeLightTexture}});
 }
 
+void DeferredScenePart::initPass(PassProgram& pass, const char* name,
+                                 std::vector<std::pair<const char*, const char*>> bindings, std::string* missing)
+{
+    pass = PassProgram();
+    pass.bindings = std::move(bindings);
+    pass.program = lookup<Program>(Registry::Programs, name, missing);
+    pass.samplers = buildSamplers(pass.program, pass.bindings);
+}
+
+const Ref<SamplerSet>& DeferredScenePart::usePass(Device& device, PassProgram& pass)
+{
+    if (referenceRendering_ && pass.program) {
+        if (!pass.reference) {
+            pass.reference = referenceProgram(pass.program->name().c_str());
+            pass.referenceSamplers = buildSamplers(pass.reference, pass.bindings);
+        }
+        if (pass.reference) {
+            device.useProgram(pass.reference);
+            return pass.referenceSamplers;
+        }
+    }
+    device.useProgram(pass.program);
+    return pass.samplers;
+}
+
 DeferredScenePart::DeferredScenePart() = default;
 
 DeferredScenePart::~DeferredScenePart() = default;
@@ -112,23 +138,23 @@ bool DeferredScenePart::init()
         lightSamplerSets_[k] = lightSamplersFor(lightPrograms_[k], k);
     }
     // 4. to 7. Composition, occlusion and downsampling.
-    blitProgram_ = lookup<Program>(Registry::Programs, "deferred_blit", &missing);
-    blitSamplers_ = buildSamplers(blitProgram_, {{"diffuse_specular", "diffuse_specular"},
-                                                 {"normal_depth", "normal_depth"},
-                                                 {"light_accumulation", "light_accumulation"},
-                                                 {"ssao_buffer", "ssao_buffer"},
-                                                 {"vsm_buffer", "vsm_buffer"},
-                                                 {"lightstreaks", "lightstreaks"}});
-    dofProgram_ = lookup<Program>(Registry::Programs, "deferred_blit_dof", &missing);
-    dofSamplers_ = buildSamplers(dofProgram_, {{"light_accumulation", "light_accumulation"},
-                                               {"ssao_buffer", "ssao_buffer"},
-                                               {"depth", "depth"},
-                                               {"lightstreaks", "lightstreaks"}});
-    ssaoProgram_ = lookup<Program>(Registry::Programs, "deferred_ssao", &missing);
-    ssaoSamplers_ = buildSamplers(ssaoProgram_, {{"normal_depth", "normal_depth_half"},
-                                                 {"light_accumulation", "light_accumulation"}});
-    downsampleProgram_ = lookup<Program>(Registry::Programs, "downsample", &missing);
-    downsampleSamplers_ = buildSamplers(downsampleProgram_, {{"normal_depth", "normal_depth"}});
+    initPass(blitPass_, "deferred_blit",
+             {{"diffuse_specular", "diffuse_specular"},
+              {"normal_depth", "normal_depth"},
+              {"light_accumulation", "light_accumulation"},
+              {"ssao_buffer", "ssao_buffer"},
+              {"vsm_buffer", "vsm_buffer"},
+              {"lightstreaks", "lightstreaks"}},
+             &missing);
+    initPass(dofPass_, "deferred_blit_dof",
+             {{"light_accumulation", "light_accumulation"},
+              {"ssao_buffer", "ssao_buffer"},
+              {"depth", "depth"},
+              {"lightstreaks", "lightstreaks"}},
+             &missing);
+    initPass(ssaoPass_, "deferred_ssao",
+             {{"normal_depth", "normal_depth_half"}, {"light_accumulation", "light_accumulation"}}, &missing);
+    initPass(downsamplePass_, "downsample", {{"normal_depth", "normal_depth"}}, &missing);
 
     Ref<Program> streaksProgram = lookup<Program>(Registry::Programs, "lightstreaks", &missing);
     Ref<Program> blurProgram = lookup<Program>(Registry::Programs, "blur", &missing);
@@ -188,10 +214,8 @@ void DeferredScenePart::release()
     lightVertices_.reset();
     stateSet_.reset();
     scene_.reset();
-    blitProgram_.reset();
-    blitSamplers_.reset();
-    dofProgram_.reset();
-    dofSamplers_.reset();
+    for (PassProgram* pass : {&blitPass_, &dofPass_, &ssaoPass_, &downsamplePass_})
+        *pass = PassProgram();
     lights_.clear();
     for (int32_t i = 0; i < kLightProgramCount; ++i) {
         lightPrograms_[i].reset();
@@ -288,10 +312,10 @@ void DeferredScenePart::render(Ref<Device>& deviceRef, float time)
     device.applyBlendState(BlendState()); // whatever blending the scene left
     glClear(GL_COLOR_BUFFER_BIT);
     device.applyDepthStencilState(noDepth);
-    device.useProgram(downsampleProgram_);
+    const Ref<SamplerSet>& downsampleSamplers = usePass(device, downsamplePass_);
     setUniform2f(device.program().get(), "HalfTexel", 1.0f / (2.0f * static_cast<float>(dsBuffer_->width())),
                  1.0f / (2.0f * static_cast<float>(dsBuffer_->height())));
-    device.bindSamplerSet(downsampleSamplers_);
+    device.bindSamplerSet(downsampleSamplers);
     drawUnitQuad();
 
     // 6.
@@ -336,10 +360,10 @@ void DeferredScenePart::render(Ref<Device>& deviceRef, float time)
     device.setModelViewMatrix(Matrix4::identity());
     glClear(GL_COLOR_BUFFER_BIT);
     device.applyBlendState(BlendState());
-    device.useProgram(ssaoProgram_);
+    const Ref<SamplerSet>& ssaoSamplers = usePass(device, ssaoPass_);
     setUniform2f(device.program().get(), "gi_radius", 16.0f * invViewport_[0], 16.0f * invViewport_[1]);
     setUniform2f(device.program().get(), "ao_radius", 16.0f * invViewport_[0], 16.0f * invViewport_[1]);
-    device.bindSamplerSet(ssaoSamplers_);
+    device.bindSamplerSet(ssaoSamplers);
     drawUnitQuad();
 
     // 15. Composition into the back buffer.
@@ -354,15 +378,14 @@ void DeferredScenePart::render(Ref<Device>& deviceRef, float time)
     device.applyBlendState(BlendState());
     device.applyDepthStencilState(noDepth);
     if (depthOfField) {
-        device.useProgram(dofProgram_);
+        const Ref<SamplerSet>& dofSamplers = usePass(device, dofPass_);
         const Program* program = device.program().get();
         const float n = viewVolume_.nearPlane, f = viewVolume_.farPlane;
         setUniform4f(program, "CameraRange", n, f, f - n, -n * f);
         setUniform4f(program, "DOFParams", dofParams[0], dofParams[1], dofParams[2], dofParams[2] - dofParams[1]);
-        device.bindSamplerSet(dofSamplers_);
+        device.bindSamplerSet(dofSamplers);
     } else {
-        device.useProgram(blitProgram_);
-        device.bindSamplerSet(blitSamplers_);
+        device.bindSamplerSet(usePass(device, blitPass_));
     }
     drawUnitQuad();
 

@@ -19,6 +19,8 @@
 #include "timeline/Part.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -160,14 +162,14 @@ protected:
     corvane::Ref<corvane::Scene> scene_;
     std::vector<corvane::Ref<corvane::Light>> lights_;
     int32_t lightRanges_[8] = {};
-    corvane::Ref<corvane::Program> blitProgram_;
-    corvane::Ref<corvane::SamplerSet> blitSamplers_;
-    corvane::Ref<corvane::Program> ssaoProgram_;
-    corvane::Ref<corvane::SamplerSet> ssaoSamplers_;
-    corvane::Ref<corvane::Program> downsampleProgram_;
-    corvane::Ref<corvane::SamplerSet> downsampleSamplers_;
-    corvane::Ref<corvane::Program> dofProgram_;
-    corvane::Ref<corvane::SamplerSet> dofSamplers_;
+    // A full-screen pass's program and sampler set (sampler name, texture
+    // name pairs), and the plain form of both for reference rendering.
+    struct PassProgram {
+        std::vector<std::pair<const char*, const char*>> bindings;
+        corvane::Ref<corvane::Program> program, reference;
+        corvane::Ref<corvane::SamplerSet> samplers, referenceSamplers;
+    };
+    PassProgram blitPass_, dofPass_, ssaoPass_, downsamplePass_;
     corvane::Ref<LightStreaksEngine> lightStreaks_;
     corvane::Ref<BlurEngine> blur_;
     corvane::Ref<corvane::Program> shadowFirstProgram_, shadowSecondProgram_;
@@ -191,6 +193,14 @@ private:
     // plain form while reference rendering is on (built on first use).
     const corvane::Ref<corvane::Program>& frameLightProgram(int32_t i);
     const corvane::Ref<corvane::SamplerSet>& frameLightSamplerSet(int32_t i) const;
+    // Looks the pass's program up by name (adding the name to missing when
+    // it is absent) and builds its sampler set.
+    static void initPass(PassProgram& pass, const char* name,
+                         std::vector<std::pair<const char*, const char*>> bindings, std::string* missing);
+    // Puts the pass's program for this frame in use (its plain form while
+    // reference rendering is on, built on first use) and returns the sampler
+    // set that goes with it.
+    static const corvane::Ref<corvane::SamplerSet>& usePass(corvane::Device& device, PassProgram& pass);
     void setInvViewport(const corvane::Framebuffer& framebuffer);
     void beginStep(int32_t step)
     {

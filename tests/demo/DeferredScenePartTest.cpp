@@ -316,6 +316,53 @@ TEST_F(PipelineTest, APointLightThatReachesTheNearPlaneLightsAsMuchAsOnThePlainP
     }
 }
 
+TEST_F(PipelineTest, ThePassesShortcutsKeepWhatThePlainPassesCompute)
+{
+    // The downsample reads its four texels unfiltered and the occlusion
+    // takes its bounce light from one coarse read. The half-size normals
+    // and depths must be the plain path's (filtered reads at texel centres
+    // may round in the last bits), the occlusion (alpha) exactly, and the
+    // bounce light close to its average over the disc: a level a few steps
+    // too fine or too coarse is off by much more.
+    prepare(160, 90);
+    Ref<TestScenePart> part = new TestScenePart(TestScenePart::Options{false, true, false});
+    ASSERT_TRUE(part->init());
+    auto passes = [&](bool reference) {
+        DeferredScenePart::setReferenceRendering(reference);
+        frame(*part, 0.0f);
+        DeferredScenePart::setReferenceRendering(false);
+        return std::make_pair(pixels(*texture("normal_depth_half")), pixels(*texture("ssao_buffer")));
+    };
+    const auto plain = passes(true);
+    const auto fast = passes(false);
+    for (const char* name : {"downsample", "deferred_ssao", "deferred_blit"})
+        EXPECT_TRUE(ResourceRegistry::instance(Registry::Programs).findAs<Program>(std::string(name) + ":reference"))
+            << name << " has no plain form in use";
+
+    ASSERT_EQ(fast.first.size(), plain.first.size());
+    size_t surfaces = 0, offValues = 0;
+    for (size_t i = 0; i < plain.first.size(); ++i) {
+        offValues += std::fabs(fast.first[i] - plain.first[i]) > 1.0e-3f * std::max(1.0f, std::fabs(plain.first[i]));
+        surfaces += i % 4 == 3 && plain.first[i] > 0.0f;
+    }
+    EXPECT_EQ(offValues, 0u) << "half-size normal and depth values off the plain path's";
+    EXPECT_GT(surfaces, plain.first.size() / 4 / 2) << "the floor fills most of the picture";
+
+    ASSERT_EQ(fast.second.size(), plain.second.size());
+    size_t occlusionDiffers = 0;
+    double bounceDifference = 0.0, bounce = 0.0;
+    for (size_t i = 0; i < plain.second.size(); i += 4) {
+        occlusionDiffers += fast.second[i + 3] != plain.second[i + 3];
+        for (size_t k = 0; k < 3; ++k) {
+            bounceDifference += std::fabs(fast.second[i + k] - plain.second[i + k]);
+            bounce += plain.second[i + k];
+        }
+    }
+    EXPECT_EQ(occlusionDiffers, 0u);
+    ASSERT_GT(bounce, 0.0) << "the lights bounce nothing to compare";
+    EXPECT_LT(bounceDifference / bounce, 0.15);
+}
+
 TEST_F(PipelineTest, GlowsNeedPointLightsAndTheSwitchButTheStreaksAlwaysRun)
 {
     prepare(160, 90);
