@@ -8,10 +8,31 @@ void emitObjectVertex(vec3 position, vec3 normal, vec2 uv)
     EmitVertex();
 }
 
+// Whether a sphere in object space lies wholly outside one of the view's
+// six clipping planes (rows of the model-view-projection matrix combined),
+// so that nothing inside it can reach the screen.
+bool sphereOutOfView(vec3 centre, float radius)
+{
+    mat4 rows = transpose(gl_ModelViewProjectionMatrix);
+    vec4 point = vec4(centre, 1.0);
+    for (int i = 0; i < 6; ++i) {
+        vec4 plane = rows[3] + ((i % 2 == 0) ? rows[i / 2] : -rows[i / 2]);
+        if (dot(plane, point) < -radius * length(plane.xyz))
+            return true;
+    }
+    return false;
+}
+
 // A box of 24 vertices, one strip per face: halfAxes are its three half
-// edges (columns), which must form a right-handed frame.
+// edges (columns), which must form a right-handed frame. A box out of view
+// emits nothing (REFERENCE_PATH builds the plain form, which emits every
+// box).
 void emitBox(vec3 centre, mat3 halfAxes)
 {
+#ifndef REFERENCE_PATH
+    if (sphereOutOfView(centre, length(halfAxes[0]) + length(halfAxes[1]) + length(halfAxes[2])))
+        return;
+#endif
     for (int face = 0; face < 6; ++face) {
         int axis = face / 2;
         float side = (face % 2 == 0) ? 1.0 : -1.0;
