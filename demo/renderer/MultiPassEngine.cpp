@@ -4,6 +4,8 @@
 #include "renderer/ScreenQuad.h"
 #include "renderer/Uniforms.h"
 
+#include <cmath>
+
 namespace orvo {
 
 using namespace corvane;
@@ -19,7 +21,22 @@ Ref<Framebuffer> framebufferOver(const Ref<Texture2D>& texture)
     return framebuffer;
 }
 
+// Whether a step of scale b along both directions lands on whole texels.
+bool wholeTexelSteps(const float d1[2], const float d2[2], float b)
+{
+    for (float v : {d1[0] * b, d1[1] * b, d2[0] * b, d2[1] * b})
+        if (!std::isfinite(v) || std::floor(v) != v)
+            return false;
+    return true;
+}
+
 } // namespace
+
+MultiPassEngine::~MultiPassEngine()
+{
+    if (texelSampler_)
+        glDeleteSamplers(1, &texelSampler_);
+}
 
 bool MultiPassEngine::init(const Ref<Program>& program, const Ref<Texture2D>& scratch, const Ref<Texture2D>& target)
 {
@@ -28,11 +45,22 @@ bool MultiPassEngine::init(const Ref<Program>& program, const Ref<Texture2D>& sc
     target_ = target;
     scratchFramebuffer_ = framebufferOver(scratch_);
     targetFramebuffer_ = framebufferOver(target_);
+    if (!texelSampler_ && (GLEW_VERSION_3_3 || GLEW_ARB_sampler_objects) && glGenSamplers) {
+        glGenSamplers(1, &texelSampler_);
+        glSamplerParameteri(texelSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(texelSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(texelSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(texelSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     return true;
 }
 
 void MultiPassEngine::release()
 {
+    if (texelSampler_) {
+        glDeleteSamplers(1, &texelSampler_);
+        texelSampler_ = 0;
+    }
     scratch_.reset();
     target_.reset();
     scratchFramebuffer_.reset();
@@ -40,13 +68,31 @@ void MultiPassEngine::release()
     program_.reset();
 }
 
-void MultiPassEngine::bindInput(Device& device, std::string_view sampler, const Texture& texture)
+void MultiPassEngine::bindInput(Device& device, std::string_view sampler, const Texture2D& texture,
+                                bool wholeTexelTaps)
 {
     const Program* program = device.program().get();
     const SamplerInfo* info = program ? program->sampler(sampler) : nullptr;
     if (!info)
         return;
     device.bindTexture(info->unit, texture);
+    const Framebuffer* destination = device.framebuffer().get();
+    const bool unfiltered = wholeTexelTaps && unfilteredWholeTexelTaps && texelSampler_ && destination &&
+                            destination->width() == texture.width() && destination->height() == texture.height();
+    if (unfiltered) {
+        glBindSampler(static_cast<GLuint>(info->unit), texelSampler_);
+        unfilteredUnit_ = info->unit;
+    } else if (unfilteredUnit_ == info->unit) {
+        restoreInputFiltering();
+    }
+}
+
+void MultiPassEngine::restoreInputFiltering()
+{
+    if (unfilteredUnit_ < 0)
+        return;
+    glBindSampler(static_cast<GLuint>(unfilteredUnit_), 0);
+    unfilteredUnit_ = -1;
 }
 
 void BlurEngine::run(Device& device, const Ref<Texture2D>& source, int32_t passes)
@@ -59,17 +105,18 @@ void BlurEngine::run(Device& device, const Ref<Texture2D>& source, int32_t passe
         device.bindFramebuffer(scratchFramebuffer_);
         device.useProgram(program_);
         setUniform2f(device.program().get(), "TexelSize", 2.0f * sx, 0.0f);
-        bindInput(device, "tex", *input);
+        bindInput(device, "tex", *input, true); // taps 2, 4, 6 and 8 texels off
         drawClipSpaceQuad();
 
         device.bindFramebuffer(targetFramebuffer_);
         device.useProgram(program_);
         setUniform2f(device.program().get(), "TexelSize", 0.0f, 2.0f * ty);
-        bindInput(device, "tex", *scratch_);
+        bindInput(device, "tex", *scratch_, true);
         drawClipSpaceQuad();
 
         input = target_.get();
     }
+    restoreInputFiltering();
 }
 
 LightStreaksEngine::LightStreaksEngine(float dx1, float dy1, float dx2, float dy2, const float weights[4])
@@ -96,21 +143,23 @@ void LightStreaksEngine::run(Device& device, const Ref<Texture2D>& source, int32
     device.applyBlendState(additive);
     device.useProgram(program_);
     setUniform2f(device.program().get(), "TexelSize", tw, th);
-    bindInput(device, "light_accumulation", *input);
+    bindInput(device, "light_accumulation", *input, false);
 
     const int32_t steps = passes > 0 ? (passes + 1) / 2 * 2 : 0;
     float scale = 1.0f;
     for (int32_t step = 0; step < steps; ++step) {
+        // The taps lie k * scale steps along each direction, k = 0 to 3.
+        const bool wholeTexels = wholeTexelSteps(direction1, direction2, scale);
         if (step % 2 == 1) {
             device.bindFramebuffer(targetFramebuffer_);
             device.useProgram(program_);
             setUniform2f(device.program().get(), "TexelSize", tw, th);
-            bindInput(device, "light_accumulation", *scratch_);
+            bindInput(device, "light_accumulation", *scratch_, wholeTexels);
         } else {
             device.bindFramebuffer(scratchFramebuffer_);
             device.useProgram(program_);
             setUniform2f(device.program().get(), "TexelSize", sw, sh);
-            bindInput(device, "light_accumulation", *input);
+            bindInput(device, "light_accumulation", *input, wholeTexels);
             input = target_.get(); // later even steps read the previous step's result
         }
         const Program* program = device.program().get();
@@ -128,6 +177,7 @@ void LightStreaksEngine::run(Device& device, const Ref<Texture2D>& source, int32
 
         scale += 2.0f;
     }
+    restoreInputFiltering();
     device.applyBlendState(BlendState());
 }
 

@@ -7,6 +7,8 @@
 #include "gpu/Program.h"
 #include "gpu/Texture.h"
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -16,7 +18,7 @@ namespace orvo {
 // texture, each pass one clip-space quad drawn with one program.
 class MultiPassEngine : public corvane::Object {
 public:
-    ~MultiPassEngine() override = default;
+    ~MultiPassEngine() override;
 
     // Keeps the three and builds one framebuffer over each texture.
     virtual bool init(const corvane::Ref<corvane::Program>& program, const corvane::Ref<corvane::Texture2D>& scratch,
@@ -31,17 +33,35 @@ public:
     const corvane::Ref<corvane::Framebuffer>& targetFramebuffer() const { return targetFramebuffer_; }
     const corvane::Ref<corvane::Program>& program() const { return program_; }
 
+    // While on (the default), a pass whose every tap falls on a texel
+    // centre of an input as large as its destination reads that input
+    // unfiltered, through a nearest-filtering sampler object: linear
+    // filtering returns the texel itself there, so the picture is the same
+    // for less work. The pipeline switches it off for reference rendering.
+    // Without sampler objects (GL 3.3) the inputs are always filtered.
+    bool unfilteredWholeTexelTaps = true;
+
 protected:
     // Binds the texture to the unit of the named sampler of the program in
-    // use on the device, past the device's sampler sets. Nothing happens when
-    // no program is in use or it has no such sampler.
-    static void bindInput(corvane::Device& device, std::string_view sampler, const corvane::Texture& texture);
+    // use on the device, past the device's sampler sets; unfiltered when
+    // wholeTexelTaps says the program's taps fall on texel centres (see
+    // unfilteredWholeTexelTaps). Nothing happens when no program is in use
+    // or it has no such sampler.
+    void bindInput(corvane::Device& device, std::string_view sampler, const corvane::Texture2D& texture,
+                   bool wholeTexelTaps);
+    // Puts the unit bindInput last made unfiltered back to its texture's
+    // own filtering; call at the end of run.
+    void restoreInputFiltering();
 
     corvane::Ref<corvane::Texture2D> scratch_;
     corvane::Ref<corvane::Texture2D> target_;
     corvane::Ref<corvane::Framebuffer> scratchFramebuffer_;
     corvane::Ref<corvane::Framebuffer> targetFramebuffer_;
     corvane::Ref<corvane::Program> program_;
+
+private:
+    GLuint texelSampler_ = 0; // nearest filtering, clamp to edge; 0 without sampler objects
+    int32_t unfilteredUnit_ = -1;
 };
 
 // A separable blur: every pass blurs horizontally into the scratch texture

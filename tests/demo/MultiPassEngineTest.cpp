@@ -194,4 +194,69 @@ TEST_F(MultiPassEngineTest, StreaksRunAnEvenNumberOfGrowingStepsAndEndInTheTarge
     EXPECT_EQ(lit, 0);
 }
 
+TEST_F(MultiPassEngineTest, TapsOnWholeTexelsAreReadUnfilteredWithTheSameResult)
+{
+    // A scattered pattern, so that filtering between texels would show.
+    std::vector<uint8_t> pattern(128 * 96 * 4);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    Ref<Texture2D> source = texture(128, 96, &pattern);
+    const float weights[4] = {0.25f, 0.1875f, 0.125f, 0.06f};
+
+    // The unit the engines' nearest sampler went to, or -1; and whether
+    // every unit was given back its texture's own filtering at the end.
+    struct Samplers {
+        int unfilteredDraws = 0;
+        bool restored = true;
+    };
+    auto samplers = [](const GLCallLog& log) {
+        Samplers s;
+        for (const GLCall& c : log.callsTo("glBindSampler")) {
+            s.unfilteredDraws += c.args[1] != 0.0;
+            s.restored = c.args[1] == 0.0;
+        }
+        return s;
+    };
+    const struct {
+        const char* what;
+        Ref<MultiPassEngine> engine;
+        const char* program;
+        bool unfiltered; // whether the engine may read unfiltered
+    } cases[] = {
+        {"blur", makeRef<BlurEngine>(), "blur", true},
+        {"streaks along whole diagonals", makeRef<LightStreaksEngine>(1.0f, 1.0f, -1.0f, 1.0f, weights),
+         "lightstreaks", true},
+        {"streaks in quarter steps", makeRef<LightStreaksEngine>(0.25f, 0.25f, -0.25f, 0.25f, weights),
+         "lightstreaks", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<Texture2D> scratch = texture(128, 96), target = texture(128, 96);
+        ASSERT_TRUE(c.engine->init(program(c.program), scratch, target));
+        c.engine->unfilteredWholeTexelTaps = false;
+        c.engine->run(*device, source, 4);
+        const std::vector<uint8_t> filtered = read(*target);
+
+        c.engine->unfilteredWholeTexelTaps = true;
+        GLCallLog log;
+        c.engine->run(*device, source, 4);
+        const std::vector<uint8_t> out = read(*target);
+        const Samplers s = samplers(log);
+        EXPECT_EQ(s.unfilteredDraws > 0, c.unfiltered);
+        EXPECT_TRUE(s.restored);
+        size_t differing = 0;
+        for (size_t i = 0; i < out.size(); ++i)
+            differing += out[i] != filtered[i];
+        EXPECT_EQ(differing, 0u);
+    }
+
+    // An input of another size than its destination is always filtered.
+    Ref<BlurEngine> blur = makeRef<BlurEngine>();
+    ASSERT_TRUE(blur->init(program("blur"), texture(64, 48), texture(64, 48)));
+    GLCallLog log;
+    blur->run(*device, source, 1);
+    EXPECT_EQ(samplers(log).unfilteredDraws, 1) << "only the vertical pass reads its own size";
+    EXPECT_TRUE(samplers(log).restored);
+}
+
 } // namespace

@@ -128,6 +128,7 @@ GLCallLog::GLCallLog()
     HOOK_GLEW(Uniform2f);
     HOOK_GLEW(Uniform3f);
     HOOK_GLEW(Uniform4f);
+    HOOK_GLEW(BindSampler);
 }
 
 GLCallLog::~GLCallLog()
