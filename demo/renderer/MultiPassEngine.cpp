@@ -76,13 +76,15 @@ void MultiPassEngine::bindInput(Device& device, std::string_view sampler, const 
     if (!info)
         return;
     device.bindTexture(info->unit, texture);
+    if (unfilteredUnit_ != info->unit)
+        restoreInputFiltering(); // a unit made unfiltered for another sampler
     const Framebuffer* destination = device.framebuffer().get();
     const bool unfiltered = wholeTexelTaps && unfilteredWholeTexelTaps && texelSampler_ && destination &&
                             destination->width() == texture.width() && destination->height() == texture.height();
     if (unfiltered) {
         glBindSampler(static_cast<GLuint>(info->unit), texelSampler_);
         unfilteredUnit_ = info->unit;
-    } else if (unfilteredUnit_ == info->unit) {
+    } else {
         restoreInputFiltering();
     }
 }
