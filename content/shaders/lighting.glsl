@@ -11,6 +11,26 @@ float falloff(float distance, float radius)
     return w * w;
 }
 
+// cosine^shininess for the highlight. A software rasteriser runs every line
+// of a light program for every fragment of the light's quad, lit or
+// discarded, so the pow (a logarithm and an exponential) is replaced by
+// (1 - shininess (1 - cosine) / 32)^32, five squarings: it follows pow
+// closely where the highlight is bright and falls to nothing a little
+// sooner in its faint rim.
+float specularPower(float cosine, float shininess)
+{
+#ifdef REFERENCE_PATH
+    return pow(cosine, shininess);
+#else
+    float t = max(1.0 - (1.0 - cosine) * shininess * (1.0 / 32.0), 0.0);
+    t *= t;
+    t *= t;
+    t *= t;
+    t *= t;
+    return t * t;
+#endif
+}
+
 // Diffuse plus Blinn-Phong specular, the highlight's strength and tightness
 // following the G-buffer's specular level. toLight is a unit vector from the
 // surface towards the light, all in view space.
@@ -21,7 +41,7 @@ vec3 shadeSurface(vec3 albedo, float specular, vec3 normal, vec3 position, vec3 
         return vec3(0.0);
     vec3 h = normalize(toLight + normalize(-position));
     float shininess = mix(16.0, 96.0, specular);
-    float highlight = specular * pow(max(dot(normal, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float highlight = specular * specularPower(max(dot(normal, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
     return radiance * ndl * (albedo + vec3(highlight));
 }
 
