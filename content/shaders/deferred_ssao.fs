@@ -36,10 +36,13 @@ void main()
     float occlusion = 0.0;
     vec3 bounce = vec3(0.0);
     float range = 0.1 + 0.08 * depth; // a neighbour this far in front still counts
+    // The samples' spiral is fixed (it folds into constants); only its
+    // turn by the pixel's rotation is worked out here, once.
+    mat2 turn = mat2(cos(rotation), sin(rotation), -sin(rotation), cos(rotation));
     for (int i = 0; i < kSamples; ++i) {
-        float a = float(i) * 2.39996 + rotation;
+        float a = float(i) * 2.39996;
         float r = sqrt((float(i) + 0.5) / float(kSamples));
-        vec2 direction = vec2(cos(a), sin(a)) * r;
+        vec2 direction = turn * (vec2(cos(a), sin(a)) * r);
         vec2 offset = direction * ao_radius;
         float sampleDepth = surfaceDepth(texture(normal_depth, uv + offset));
         float expected = depth + dot(slope, offset);
