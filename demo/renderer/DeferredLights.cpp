@@ -146,7 +146,10 @@ void DeferredScenePart::accumulateLights(Device& device)
     // The light programs put each quad at the far side of the light's
     // reach; the G-buffer's depth (attached, never written here) then
     // leaves out the surfaces beyond it and the empty background before
-    // the programs run.
+    // the programs run. Point lights go in two calls: the program draws
+    // those with more surface behind their reach than in front of it at
+    // their far side (GL_GREATER), then the others at their near side,
+    // where GL_LESS leaves out the surfaces in front of the reach.
     DepthStencilState reach = noDepth;
     reach.depthTest = true;
     reach.depthClamp = true;
@@ -167,6 +170,7 @@ void DeferredScenePart::accumulateLights(Device& device)
         setUniform3f(program, "XAxis", 1.0f, 0.0f, 0.0f);
         setUniform3f(program, "YAxis", 0.0f, 1.0f, 0.0f);
         setUniform4f(program, "NearPlane", plane[0], plane[1], plane[2], plane[3]);
+        setUniform1f(program, "LightSide", 0.0f);
         device.bindSamplerSet(frameLightSamplerSet(k));
         device.bindVertexBuffer(lightVertices_);
         if (k == static_cast<int32_t>(LightKind::Cube)) {
@@ -177,6 +181,15 @@ void DeferredScenePart::accumulateLights(Device& device)
                 device.setTextureMatrix(0, toLight);
                 glDrawArrays(GL_POINTS, first + j, 1);
             }
+        } else if (k == static_cast<int32_t>(LightKind::Point) && nearSideLights_ && !referenceRendering_) {
+            setUniform1f(program, "LightSide", 1.0f);
+            glDrawArrays(GL_POINTS, first, count);
+            DepthStencilState nearSide = reach;
+            nearSide.depthFunc = CompareFunction::Less;
+            device.applyDepthStencilState(nearSide);
+            setUniform1f(program, "LightSide", 2.0f);
+            glDrawArrays(GL_POINTS, first, count);
+            device.applyDepthStencilState(reach);
         } else {
             glDrawArrays(GL_POINTS, first, count);
         }

@@ -6,6 +6,7 @@
 #include "loaders/ResourceRegistry.h"
 #include "renderer/DeferredScenePart.h"
 #include "renderer/RenderTargets.h"
+#include "renderer/Uniforms.h"
 #include "scene/Drawable.h"
 #include "scene/State.h"
 #include "support/GLCallLog.h"
@@ -73,6 +74,20 @@ protected:
         registerPipelineTextures();
         device = makeRef<Device>();
         glBlendFunc(GL_ONE, GL_ONE); // the baseline the shell sets up with its device
+    }
+
+    // The test scene at 160 x 90 with its orange light alone, so that
+    // nothing else fills the light buffer; none when it cannot start.
+    Ref<TestScenePart> orangeLightAlone()
+    {
+        prepare(160, 90);
+        Ref<TestScenePart> part = new TestScenePart(TestScenePart::Options{false, true, false});
+        if (!part->init())
+            return {};
+        part->blueLight->setIntensity(0.0f);
+        part->sun->setIntensity(0.0f);
+        part->ambient->setIntensity(0.0f);
+        return part;
     }
 
     // One frame as the shell draws it.
@@ -260,13 +275,8 @@ TEST_F(PipelineTest, APointLightThatReachesTheNearPlaneLightsAsMuchAsOnThePlainP
     // whole screen. Cut too tight, it would leave lit floor dark: the light
     // buffer must match the plain path, which draws such lights over the
     // whole screen, and the light must light a good part of the picture.
-    prepare(160, 90);
-    Ref<TestScenePart> part = new TestScenePart(TestScenePart::Options{false, true, false});
-    ASSERT_TRUE(part->init());
-    // The orange light alone, so that nothing else fills the light buffer.
-    part->blueLight->setIntensity(0.0f);
-    part->sun->setIntensity(0.0f);
-    part->ambient->setIntensity(0.0f);
+    Ref<TestScenePart> part = orangeLightAlone();
+    ASSERT_TRUE(part);
     frame(*part, 0.0f);
     const Matrix4 view = part->sceneCamera->view(); // the eye at (0, 4.5, 9), looking down at the floor
     const float nearZ = -0.5f;
@@ -313,6 +323,99 @@ TEST_F(PipelineTest, APointLightThatReachesTheNearPlaneLightsAsMuchAsOnThePlainP
         }
         EXPECT_GT(lit, plain.size() / 4 / 20) << "the light lights little of the picture";
         EXPECT_LE(worst, 2.0f / 255.0f) << "lit pixels differ from the plain path";
+    }
+}
+
+TEST_F(PipelineTest, APointLightWithSurfaceInFrontOfItsReachIsDrawnAtItsNearSideWithTheSameLight)
+{
+    // The point lights go in two calls: those with more surface behind
+    // their reach than in front of it at their far side, the others at
+    // their near side. Each light must be drawn by exactly one of the calls,
+    // the one its place asks for, and the light buffer must be the one that
+    // every light at its far side gives, and the plain path's.
+    Ref<TestScenePart> part = orangeLightAlone();
+    ASSERT_TRUE(part);
+    enum Side { kFar = 1, kNear = 2, kEither = 0 };
+    // Seen from the scene's camera, above the front; or from low in front
+    // of the nearest box, level with it, which then hides the middle of a
+    // light standing behind it, while the floor beside the box is in reach.
+    const Vector3 above = part->sceneCamera->transform().position;
+    const Vector3 aboveTurn = part->sceneCamera->transform().rotation;
+    const struct {
+        const char* what;
+        Vector3 world;
+        float radius;
+        Side side;
+        bool lightsFloor;
+        bool low;
+    } cases[] = {
+        {"under the floor", {0.0f, -1.6f, 2.0f}, 1.5f, kNear, false, false},
+        {"under the floor, its top just below it", {-2.0f, -1.3f, 4.0f}, 1.25f, kEither, false, false},
+        {"behind the nearest box", {-1.2f, 0.3f, -1.0f}, 1.4f, kEither, true, false},
+        {"behind the far box", {0.4f, 0.4f, -8.2f}, 1.6f, kEither, true, false},
+        {"above the floor in the open", {2.5f, 0.8f, 3.0f}, 2.0f, kFar, true, false},
+        {"behind the nearest box, seen from low in front", {-1.2f, 0.6f, -1.6f}, 1.8f, kNear, true, true},
+    };
+    auto lightBuffer = [&](bool reference, bool nearSide, float intensity) {
+        part->orangeLight->setIntensity(intensity);
+        DeferredScenePart::setReferenceRendering(reference);
+        DeferredScenePart::setNearSideLights(nearSide);
+        frame(*part, 0.0f);
+        DeferredScenePart::setReferenceRendering(false);
+        DeferredScenePart::setNearSideLights(true);
+        return pixels(*texture("light_accumulation"));
+    };
+    // The rectangles the point-light program emits in the call for one side,
+    // over the G-buffer of the last frame.
+    auto rectanglesFor = [&](Side side) {
+        device->resetState();
+        device->setProjectionMatrix(part->sceneCamera->projection());
+        device->setModelViewMatrix(part->sceneCamera->view());
+        device->useProgram(program("deferred_pointlight"));
+        setUniform1f(device->program().get(), "LightSide", static_cast<float>(side));
+        device->bindSamplerSet(part->lightSamplerSet(static_cast<int32_t>(LightKind::Point)));
+        device->bindVertexBuffer(part->lightVertices());
+        GLuint query = 0, primitives = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        for (size_t i = 0; i < part->lights().size(); ++i)
+            if (part->lights()[i]->lightKind() == LightKind::Point)
+                glDrawArrays(GL_POINTS, static_cast<GLint>(i), 1);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        glDeleteQueries(1, &query);
+        device->resetState();
+        return primitives / 2; // a rectangle is a strip of two triangles
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        part->orangeLight->transform().position = c.world;
+        part->orangeLight->setRadius(c.radius);
+        part->sceneCamera->transform().position = c.low ? Vector3(-1.2f, 0.6f, 4.0f) : above;
+        part->sceneCamera->transform().rotation = c.low ? Vector3(0.0f, 0.0f, 0.0f) : aboveTurn;
+        const std::vector<float> dark = lightBuffer(true, true, 0.0f);
+        const std::vector<float> plain = lightBuffer(true, true, 1.6f);
+        const std::vector<float> farSide = lightBuffer(false, false, 1.6f);
+        const std::vector<float> chosen = lightBuffer(false, true, 1.6f);
+        ASSERT_EQ(chosen.size(), plain.size());
+        size_t lit = 0;
+        float worstPlain = 0.0f, worstFarSide = 0.0f;
+        for (size_t i = 0; i < plain.size(); i += 4) {
+            lit += plain[i] - dark[i] > 4.0f / 255.0f;
+            for (size_t k = 0; k < 3; ++k) {
+                worstPlain = std::max(worstPlain, std::fabs(chosen[i + k] - plain[i + k]));
+                worstFarSide = std::max(worstFarSide, std::fabs(chosen[i + k] - farSide[i + k]));
+            }
+        }
+        EXPECT_EQ(lit > 20, c.lightsFloor) << lit << " pixels lit";
+        EXPECT_LE(worstPlain, 2.0f / 255.0f) << "lit pixels differ from the plain path";
+        EXPECT_EQ(worstFarSide, 0.0f) << "lit pixels differ from the far side's";
+
+        const GLuint farCall = rectanglesFor(kFar), nearCall = rectanglesFor(kNear);
+        EXPECT_EQ(farCall + nearCall, 1u) << "the light is drawn by " << farCall << " and " << nearCall;
+        if (c.side != kEither) {
+            EXPECT_EQ(c.side == kNear ? nearCall : farCall, 1u);
+        }
     }
 }
 
