@@ -9,6 +9,7 @@
 #include "models/KatedralLayout.h"
 #include "scenes/cathedral/Cues.h"
 #include "score/Score.h"
+#include "textures/Generators.h"
 
 #include <gtest/gtest.h>
 
@@ -160,15 +161,49 @@ TEST(CathedralModels, GrassCardsRiseFromTheirRootsAtVZero)
     for (int b = 0; b < 13; ++b)
         EXPECT_FALSE(cathedral.bin(b).empty()) << "bin " << b;
     const contentgen::meshes::Mesh& grass = cathedral.bin(8);
-    // Each card: roots (v = 0) on the ground, tips (v = 1) above them.
+    // Each card: roots (v = 0) on the ground, tips (high v) above them.
     for (size_t i = 0; i + 3 < grass.vertices.size(); i += 4) {
         const auto& root = grass.vertices[i];
         const auto& tip = grass.vertices[i + 3];
         ASSERT_EQ(root.uv.y, 0.0f);
-        ASSERT_EQ(tip.uv.y, 1.0f);
+        ASSERT_GT(tip.uv.y, 0.8f);
         ASSERT_GT(tip.position.y, root.position.y + 0.3f);
         ASSERT_LT(root.position.y, 0.5f);
     }
+}
+
+TEST(CathedralModels, GrassCardsShowEveryBladeOfTheirTexture)
+{
+    // The cards leave out the clear margin of "grass_strands.png". Every
+    // texel with any cover must lie inside the window of texture the cards
+    // show, a texel away from its edges so that filtering does not reach
+    // past them.
+    const contentgen::meshes::Model cathedral = contentgen::models::katedralModel();
+    const contentgen::meshes::Mesh& grass = cathedral.bin(8);
+    ASSERT_FALSE(grass.vertices.empty());
+    float u0 = 1.0f, u1 = 0.0f, v0 = 1.0f, v1 = 0.0f;
+    for (const auto& v : grass.vertices) {
+        u0 = std::min(u0, v.uv.x);
+        u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y);
+        v1 = std::max(v1, v.uv.y);
+    }
+    EXPECT_EQ(v0, 0.0f) << "the roots stand on the texture's bottom edge";
+    const contentgen::img::Image strands = contentgen::textures::grassStrands();
+    const float w = static_cast<float>(strands.width()), h = static_cast<float>(strands.height());
+    size_t covered = 0, outside = 0;
+    for (int y = 0; y < strands.height(); ++y)
+        for (int x = 0; x < strands.width(); ++x) {
+            if (strands.at(x, y).a <= 0.0f)
+                continue;
+            ++covered;
+            // The image's top row is the texture's top (v = 1).
+            const float left = x / w, right = (x + 1) / w, top = 1.0f - y / h;
+            outside += left - 1.0f / w < u0 || right + 1.0f / w > u1 || top + 1.0f / h > v1;
+        }
+    EXPECT_GT(covered, static_cast<size_t>(w * h) / 4);
+    EXPECT_EQ(outside, 0u) << "texels of blades the cards cut off";
+    EXPECT_LT((u1 - u0) * v1, 0.85f) << "the cards still take in the clear margin";
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 //     portal, the east wall round its great window)
 //   7 ribs, string courses, wall shafts, the steps and the altar
 //   8 grass: tufts of crossed blade cards on the earth patches (texture v
-//     runs from the roots, 0, to the tips, 1)
+//     runs up from the roots, 0, towards the texture's clear top, 1)
 //   9 earth: low mounds where the floor has broken, at the piers' feet
 //  10 light pools: soft discs on the floor under the low lamps, light only
 //  11 stained glass: the clerestory windows and the lamps' panes (the
@@ -530,6 +530,12 @@ Mesh earth()
     return m.computeTangents();
 }
 
+// The window of "grass_strands.png" that a card shows: the texture is clear
+// above its highest tip and beside its outermost blades, and a card that
+// took in that margin would only give the alpha test more fragments to
+// throw away. The content tests check the window against the texture.
+constexpr float kCardU0 = 11.0f / 256.0f, kCardU1 = 245.0f / 256.0f, kCardV1 = 224.0f / 256.0f;
+
 // A tuft: three blade cards crossed about a vertical axis.
 void addTuft(Mesh& m, const vec3& root, float width, float height, float turn)
 {
@@ -544,8 +550,13 @@ void addTuft(Mesh& m, const vec3& root, float width, float height, float turn)
         meshes::Vertex v;
         v.normal = n;
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
-        const vec3 corners[4] = {root - across, root + across, root + across + up + lean, root - across + up + lean};
-        const vec2 uvs[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+        // The card's point at texture (u, v): its full width spans u 0 to 1,
+        // its full height v 0 to 1.
+        auto at = [&](float u, float v) { return root + across * (2.0f * u - 1.0f) + (up + lean) * v; };
+        const vec2 uvs[4] = {{kCardU0, 0.0f}, {kCardU1, 0.0f}, {kCardU1, kCardV1}, {kCardU0, kCardV1}};
+        vec3 corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = at(uvs[i].x, uvs[i].y);
         for (int i = 0; i < 4; ++i) {
             v.position = corners[i];
             v.uv = uvs[i];
