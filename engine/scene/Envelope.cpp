@@ -1,5 +1,6 @@
 #include "scene/Envelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,8 +124,12 @@ bool Envelope::addKey(std::unique_ptr<EnvelopeKey> owned)
     EnvelopeKey* key = owned.release();
 
     EnvelopeKey* after = first_;
-    while (after && !(after->time > key->time))
+    size_t index = 0;
+    while (after && !(after->time > key->time)) {
         after = after->next;
+        ++index;
+    }
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(index), key);
 
     key->next = after;
     key->prev = after ? after->prev : last_;
@@ -222,9 +227,12 @@ float Envelope::evaluate(float t) const
         }
     }
 
-    const EnvelopeKey* key0 = first;
-    while (key0->next && t > key0->next->time)
-        key0 = key0->next;
+    // The span's first key: the last key before t, or the first key. Paths
+    // with many keys are evaluated many times a frame, so it is found by
+    // bisection rather than by walking the list.
+    const auto later = std::lower_bound(keys_.begin(), keys_.end(), t,
+                                        [](const EnvelopeKey* k, float time) { return k->time < time; });
+    const EnvelopeKey* key0 = later == keys_.begin() ? first : *(later - 1);
     const EnvelopeKey* key1 = key0->next;
 
     if (t == key0->time)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -50,7 +51,8 @@ struct EnvelopeKey {
 // A keyframed curve with the semantics of LightWave envelopes: TCB,
 // Hermite, Bézier, linear, stepped and 2-D Bézier spans, and six behaviours
 // before the first and after the last key. Keys are owned by the envelope
-// and kept in ascending time order in a doubly linked list.
+// and kept in ascending time order in a doubly linked list; a caller that
+// changes key times through the list must keep that order.
 class Envelope : public Object {
 public:
     // Seconds to beats at 140 beats per minute: the float nearest 7/3.
@@ -102,6 +104,8 @@ private:
 
     EnvelopeKey* first_ = nullptr;
     EnvelopeKey* last_ = nullptr;
+    // The keys in list order, for finding the span of a time by bisection.
+    std::vector<EnvelopeKey*> keys_;
     int32_t keyCount_ = 0;
     Behaviour preBehaviour_ = Behaviour::Constant;
     Behaviour postBehaviour_ = Behaviour::Constant;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -151,6 +153,51 @@ TEST(Envelope, KeysStayInTimeOrderAndEqualTimesInInsertionOrder)
     EXPECT_FLOAT_EQ(e.evaluate(5.0f), 2.0f);
     EXPECT_FLOAT_EQ(e.evaluate(7.5f), 3.5f);
     EXPECT_FLOAT_EQ(e.evaluate(2.5f), 1.5f);
+}
+
+TEST(Envelope, ManyKeysAddedOutOfOrderFindTheirSpansAlsoAfterTheirTimesShift)
+{
+    // Linear keys on times 0, 0.5, 1, ... added in a scrambled order, with
+    // every seventh time given twice (the later key starts the next span).
+    // Between keys the value runs straight from one key to the next; a
+    // shift of every time through the list, as scenes do, moves the curve.
+    Envelope e;
+    std::vector<std::pair<float, float>> keys; // time, value
+    for (int i = 0; i < 400; ++i) {
+        const int slot = (i * 151) % 400; // 151 is prime to 400: every slot once
+        keys.emplace_back(0.5f * static_cast<float>(slot), static_cast<float>((slot * 37) % 11));
+        if (slot % 7 == 0)
+            keys.emplace_back(0.5f * static_cast<float>(slot), -1.0f - static_cast<float>(slot % 5));
+    }
+    for (const auto& [time, value] : keys)
+        addKey(e, value, time, KeyShape::Linear);
+    ASSERT_EQ(e.keyCount(), static_cast<int32_t>(keys.size()));
+
+    auto expect = [&](float shift) {
+        std::vector<const EnvelopeKey*> list;
+        for (const EnvelopeKey* k = e.firstKey(); k; k = k->next)
+            list.push_back(k);
+        for (size_t i = 0; i + 1 < list.size(); ++i) {
+            const EnvelopeKey& a = *list[i];
+            const EnvelopeKey& b = *list[i + 1];
+            ASSERT_LE(a.time, b.time);
+            if (b.time == a.time)
+                continue;
+            // At a key the first of its equal keys answers; halfway along a
+            // span the value is the mean of its ends.
+            const EnvelopeKey& first = *std::find_if(list.begin(), list.end(), [&](const EnvelopeKey* k) {
+                return k->time == a.time;
+            })[0];
+            EXPECT_EQ(e.evaluate(a.time), first.value) << "shift " << shift << ", key at " << a.time;
+            EXPECT_FLOAT_EQ(e.evaluate(0.5f * (a.time + b.time)), 0.5f * (a.value + b.value))
+                << "shift " << shift << ", span from " << a.time;
+        }
+    };
+    expect(0.0f);
+    for (EnvelopeKey* k = e.firstKey(); k; k = k->next)
+        k->time += 3.0f;
+    expect(3.0f);
+    EXPECT_EQ(e.evaluate(2.0f), e.firstKey()->value) << "before the shifted first key";
 }
 
 TEST(Envelope, ExactKeyTimesAndSteppedSpans)
