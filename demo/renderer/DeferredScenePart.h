@@ -130,9 +130,9 @@ public:
 
     // Lets the point lights whose rectangles show more surface in front of
     // their reach than behind it be drawn at the near side of their reach
-    // (see accumulateLights); off, every light is drawn at its far side. Either way the light buffer
-    // is the same; only the fragments the light program runs on differ. On
-    // by default; for tests that compare the two.
+    // (see accumulateLights); off, every light is drawn at its far side.
+    // Either way the light buffer is the same; only the fragments the light
+    // program runs on differ. On by default; for tests that compare the two.
     static void setNearSideLights(bool on) { nearSideLights_ = on; }
 
     // Optional timing of the frame's steps; not owned.

@@ -552,13 +552,10 @@ void addTuft(Mesh& m, const vec3& root, float width, float height, float turn)
         const uint32_t base = static_cast<uint32_t>(m.vertices.size());
         // The card's point at texture (u, v): its full width spans u 0 to 1,
         // its full height v 0 to 1.
-        auto at = [&](float u, float v) { return root + across * (2.0f * u - 1.0f) + (up + lean) * v; };
+        auto at = [&](vec2 uv) { return root + across * (2.0f * uv.x - 1.0f) + (up + lean) * uv.y; };
         const vec2 uvs[4] = {{kCardU0, 0.0f}, {kCardU1, 0.0f}, {kCardU1, kCardV1}, {kCardU0, kCardV1}};
-        vec3 corners[4];
-        for (int i = 0; i < 4; ++i)
-            corners[i] = at(uvs[i].x, uvs[i].y);
         for (int i = 0; i < 4; ++i) {
-            v.position = corners[i];
+            v.position = at(uvs[i]);
             v.uv = uvs[i];
             m.addVertex(v);
         }
