@@ -28,8 +28,9 @@ bool sphereOutOfView(vec3 centre, float radius)
 // emits nothing. Of two opposite faces only the one on the eye's side can
 // face the eye, so a box seen from outside emits those three faces; one
 // that holds the eye or reaches the near plane, which may cut it open,
-// emits all six. REFERENCE_PATH builds the plain form, which emits every
-// face of every box.
+// emits all six, and so does every box under an orthographic projection,
+// which has no eye point. REFERENCE_PATH builds the plain form, which
+// emits every face of every box.
 void emitBox(vec3 centre, mat3 halfAxes)
 {
     int faces = 6;
@@ -46,7 +47,8 @@ void emitBox(vec3 centre, mat3 halfAxes)
                        sqrt(1.0 + 1.0 / (gl_ProjectionMatrix[0][0] * gl_ProjectionMatrix[0][0]) +
                             1.0 / (gl_ProjectionMatrix[1][1] * gl_ProjectionMatrix[1][1])) *
                        length(gl_ModelViewMatrixInverse[2].xyz);
-    if (length(toEye) > reach + nearCorner) {
+    bool perspective = gl_ProjectionMatrix[2][3] != 0.0;
+    if (perspective && length(toEye) > reach + nearCorner) {
         faces = 3;
         for (int a = 0; a < 3; ++a)
             sides[a] = dot(halfAxes[a], toEye) >= 0.0 ? 1.0 : -1.0;

@@ -93,7 +93,8 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        device_->setProjectionMatrix(camera_->projection());
+        device_->setProjectionMatrix(orthographic_ ? Matrix4::orthographic(-8.0f, 8.0f, -8.0f, 8.0f, 1.0f, 60.0f)
+                                                   : camera_->projection());
         device_->setModelViewMatrix(Matrix4());
         glUseProgram(program.handle());
         const GLint position = glGetAttribLocation(program.handle(), "POSITION");
@@ -153,6 +154,7 @@ protected:
     }
 
     std::vector<float> particles_;
+    bool orthographic_ = false;
     Ref<Texture2D> colour_, normalDepth_, depth_;
     Ref<Framebuffer> target_;
     Ref<Camera> camera_;
@@ -195,6 +197,17 @@ TEST_F(BoxCullingTest, BoxesAtTheEyeOrTheNearPlaneEmitEveryFace)
     add(0.0f, 0.0f, -1.6f, 1.5f);
     add(0.0f, 2.5f, -9.0f, 1.0f);
     compareWithPlain(false, static_cast<size_t>(kSize * kSize) / 4, [](GLuint fast) { EXPECT_EQ(fast, 12u + 6u); });
+}
+
+TEST_F(BoxCullingTest, UnderAnOrthographicProjectionEveryFaceIsEmitted)
+{
+    // Faces on the eye's side are a perspective idea: looking along -z
+    // without an eye point, a box beside the axis shows faces that point
+    // away from the origin.
+    for (int i = -3; i <= 3; ++i)
+        add(static_cast<float>(i) * 2.2f, 1.5f, -40.0f, 1.2f);
+    orthographic_ = true;
+    compareWithPlain(true, static_cast<size_t>(kSize * kSize) / 20, [](GLuint fast) { EXPECT_EQ(fast, 7u * 12u); });
 }
 
 } // namespace
