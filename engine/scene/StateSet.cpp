@@ -17,6 +17,15 @@ void popAndReapply(std::vector<T>& stack, Apply apply)
 
 } // namespace
 
+StateSet::StateSet()
+{
+    blendStates_.reserve(kReservedDepth);
+    depthStencilStates_.reserve(kReservedDepth);
+    rasterStates_.reserve(kReservedDepth);
+    samplerSets_.reserve(kReservedDepth);
+    programs_.reserve(kReservedDepth);
+}
+
 void StateSet::pushBlendState(const BlendState& state)
 {
     blendStates_.push_back(state);

@@ -7,6 +7,7 @@
 #include "gpu/RenderStates.h"
 #include "gpu/SamplerSet.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace corvane {
@@ -15,10 +16,14 @@ namespace corvane {
 // walk and pop on the way up. A push applies the value through the device
 // at once; a pop applies the new top again, and leaves the device as it is
 // when the stack becomes empty. The stacks keep their capacity, so a walk
-// allocates nothing once they have grown to the tree's depth.
+// allocates nothing once they have grown to the tree's depth; they start
+// with room for kReservedDepth levels each, so that even the first walk
+// through a tree no deeper than that allocates nothing.
 class StateSet : public Object {
 public:
-    StateSet() = default;
+    static constexpr size_t kReservedDepth = 8;
+
+    StateSet();
     StateSet(const StateSet&) = delete;
     StateSet& operator=(const StateSet&) = delete;
 

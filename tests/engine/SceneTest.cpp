@@ -9,6 +9,7 @@
 #include "scene/State.h"
 #include "scene/StateSet.h"
 #include "support/GLTestContext.h"
+#include "support/HeapCount.h"
 #include "support/ShaderFixture.h"
 
 #include <gtest/gtest.h>
@@ -579,3 +580,27 @@ TEST_F(SceneTest, DestroyingTheSceneFreesItsTree)
 }
 
 } // namespace
+
+// A scene part's state set is new when its first frame walks the tree, and
+// a state node deep in the tree may first push at any later beat: the
+// stacks must not grow then.
+TEST(StateSetStacks, ANewStateSetPushesItsReservedDepthWithoutAllocating)
+{
+    if (!orvo::test::heapCountSeesOperatorNew())
+        GTEST_SKIP() << "operator new is not counted in this build";
+    // No device and no GL: every allocation the process makes meanwhile is
+    // the stacks'.
+    StateSet s;
+    const Ref<SamplerSet> none;
+    const Ref<Program> noProgram;
+    const long before = orvo::test::heapAllocations();
+    for (size_t level = 0; level < StateSet::kReservedDepth; ++level) {
+        s.pushBlendState(BlendState());
+        s.pushDepthStencilState(DepthStencilState());
+        s.pushRasterState(RasterState());
+        s.pushSamplerSet(none);
+        s.pushProgram(noProgram);
+    }
+    EXPECT_EQ(orvo::test::heapAllocations() - before, 0);
+    EXPECT_EQ(s.rasterStates().size(), StateSet::kReservedDepth);
+}
