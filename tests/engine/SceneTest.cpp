@@ -579,8 +579,6 @@ TEST_F(SceneTest, DestroyingTheSceneFreesItsTree)
     EXPECT_EQ(deaths, 4);
 }
 
-} // namespace
-
 // A scene part's state set is new when its first frame walks the tree, and
 // a state node deep in the tree may first push at any later beat: the
 // stacks must not grow then.
@@ -604,3 +602,5 @@ TEST(StateSetStacks, ANewStateSetPushesItsReservedDepthWithoutAllocating)
     EXPECT_EQ(orvo::test::heapAllocations() - before, 0);
     EXPECT_EQ(s.rasterStates().size(), StateSet::kReservedDepth);
 }
+
+} // namespace
