@@ -387,6 +387,7 @@ TEST_F(CathedralSceneTest, WormsAreDrawnWhereTheyCrawl)
 
 TEST_F(CathedralSceneTest, AFrameAllocatesNothingAcrossTheScene)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     start();
     // A first pass lets the driver compile what each stretch of the scene
     // draws; the second counts.

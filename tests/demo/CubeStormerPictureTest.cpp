@@ -242,12 +242,13 @@ TEST_F(CubeStormerPictureTest, FramesAreLitThroughoutWithoutAllocating)
             means.push_back({static_cast<int>(beat), read(std::to_string(static_cast<int>(beat))).mean()});
     }
     playing = 560.0f;
-    EXPECT_EQ(allocated, 0);
     for (const auto& [beat, mean] : means) {
         SCOPED_TRACE(beat);
         EXPECT_GT(mean, 8.0f);   // not black
         EXPECT_LT(mean, 200.0f); // not blown out
     }
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
+    EXPECT_EQ(allocated, 0);
 }
 
 } // namespace

@@ -301,6 +301,7 @@ TEST_F(CubeWorldSceneTest, AModelWithTooFewBinsStopsTheSceneWithOneLine)
 // depth; the second pass is counted.
 TEST_F(CubeWorldSceneTest, FramesAcrossTheSceneAllocateNothing)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     Ref<CubeWorld> part = makeRef<CubeWorld>();
     ASSERT_TRUE(part->init());
     std::vector<float> beats;

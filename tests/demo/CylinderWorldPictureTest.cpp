@@ -151,6 +151,7 @@ TEST_F(CylinderWorldPictureTest, EveryFrameShowsTheSceneAndAllocatesNothing)
         EXPECT_LT(speckleShare(f), 0.001) << "beat " << beatOf(k) << " has specks";
     }
     ASSERT_GE(part->count, kFrames);
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     for (int i = 3; i < part->count; ++i)
         EXPECT_EQ(part->records[i].allocations, 0) << "beat " << part->records[i].beat;
 }

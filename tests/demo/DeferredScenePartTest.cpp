@@ -711,13 +711,12 @@ TEST_F(PipelineTest, AFrameAllocatesNothing)
     ASSERT_TRUE(part->init());
     frame(*part, 0.0f);
     frame(*part, 0.1f);
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     const long before = programHeapAllocations();
     frame(*part, 0.2f);
     EXPECT_EQ(programHeapAllocations() - before, 0);
 
     // The count sees the program's own allocations.
-    if (!heapCountSeesOperatorNew())
-        GTEST_SKIP() << "operator new is the sanitizer's here and is not counted";
     const long probe = programHeapAllocations();
     auto* kept = new std::vector<int>(100);
     EXPECT_GE(programHeapAllocations() - probe, 2);

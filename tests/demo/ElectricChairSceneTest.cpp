@@ -347,6 +347,7 @@ TEST_F(ElectricChairSceneTest, TheFlashStripSwellsFrom320ToTheEnd)
 
 TEST_F(ElectricChairSceneTest, AFrameAllocatesNothingAcrossTheScene)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     start();
     // A first pass lets the driver compile what each stretch of the scene
     // draws (llvmpipe's compiler allocates through this test's operator

@@ -276,6 +276,7 @@ TEST_F(FlowersSceneTest, EveryStretchOfTheGardenIsLitAndNoneBlownOut)
 
 TEST_F(FlowersSceneTest, AFrameAllocatesNothingAcrossTheScene)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     start();
     for (int pass = 0; pass < 2; ++pass)
         for (float beat = 384.05f; beat < 448.0f; beat += 0.7f) {

@@ -3,6 +3,7 @@
 
 #include "app/ApplicationTest.h"
 #include "support/FillPart.h"
+#include "support/HeapCount.h"
 #include "support/Mp3Fixture.h"
 #include "support/PngRead.h"
 #include "timeline/Timeline.h"
@@ -210,10 +211,9 @@ TEST_F(FrameLoopTest, RealTimeRunEndsAtTheEndOfTheTimelineWithoutAllocatingPerFr
     // Four beats take 1.7 s; even a slow software renderer draws dozens of frames.
     const int frames = std::min(g_frameLog.frames, FrameLog::kTracked);
     ASSERT_GT(frames, 10);
-    if (FRAME_LOOP_COUNTS_NEW) {
-        EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
-            << "allocations between frame 3 and frame " << frames - 1;
-    }
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
+    EXPECT_EQ(g_frameLog.allocationsAt[frames - 1] - g_frameLog.allocationsAt[3], 0)
+        << "allocations between frame 3 and frame " << frames - 1;
 }
 
 } // namespace

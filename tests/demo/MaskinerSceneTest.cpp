@@ -422,6 +422,7 @@ TEST_F(MaskinerPictureTest, TheHandGlowsAt252AndIsGoneBy256)
 
 TEST_F(MaskinerPictureTest, FramesAllocateNothing)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     // The first two frames are the driver's: llvmpipe compiles shader
     // variants with LLVM, whose operator new is this binary's (the frame
     // loop test replaces it), so they count here. Every later frame

@@ -29,6 +29,7 @@ constexpr float kFrameBeats = 140.0f / 3600.0f;
 
 TEST(OutroFrames, NoFrameOfTheRangeAllocates)
 {
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     GLTestContext gl(kWidth, kHeight);
     ASSERT_TRUE(gl.ok()) << gl.error();
     Perlin::create();

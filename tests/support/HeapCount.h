@@ -20,3 +20,14 @@ long programHeapAllocations();
 bool heapCountSeesOperatorNew();
 
 } // namespace orvo::test
+
+// Ends the calling GoogleTest test as skipped, saying why, in a build whose
+// operator new the count cannot see: there a check that a frame allocates
+// nothing would pass whatever the code allocated. Put it right before the
+// allocation checks, after the checks that hold in every build.
+#define ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW()                                                        \
+    do {                                                                                              \
+        if (!::orvo::test::heapCountSeesOperatorNew())                                                \
+            GTEST_SKIP() << "allocations are not checked here: operator new is AddressSanitizer's "   \
+                            "in this build and the heap count does not see it";                       \
+    } while (0)
