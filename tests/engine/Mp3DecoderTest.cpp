@@ -24,20 +24,39 @@ TEST(Mp3Decoder, GaplessDecodeKeepsLengthAndPutsTheFirstClickAtSampleZero)
     EXPECT_TRUE(decoded.gapless);
 }
 
-TEST(Mp3Decoder, ADamagedInfoFrameIsNotGapless)
+TEST(Mp3Decoder, ADamagedInfoFrameIsNotGaplessOrRefused)
 {
-    // The first frame carries the encoder's delay and padding; with its
-    // header inverted mpg123 skips it and the music starts late.
+    // The first frame carries the encoder's delay and padding in its info
+    // tag. With the tag's name damaged the frame passes for a silent audio
+    // frame: the sound decodes, but not gapless, and the click comes out
+    // late. With the frame's header inverted, mpg123 loses track of the
+    // stream and the file is refused with the reason.
     PcmBuffer source = clickTrack(44100, {0});
-    std::vector<unsigned char> mp3 = encodeMp3(source);
-    ASSERT_GT(mp3.size(), 16u);
-    for (size_t i = 0; i < 16; ++i)
-        mp3[i] ^= 0xFF;
-    PcmBuffer decoded;
-    std::string error;
-    if (decodeMp3Memory(mp3.data(), mp3.size(), decoded, &error)) {
-        EXPECT_FALSE(decoded.gapless);
-        EXPECT_GT(firstOnset(decoded), 44) << "the click comes out late";
+    const std::vector<unsigned char> mp3 = encodeMp3(source);
+    ASSERT_GT(mp3.size(), 64u);
+    // The tag's name ("Xing" or "Info") follows the 4-byte header and the
+    // 32 bytes of side information of an MPEG-1 stereo frame.
+    const std::string tag(mp3.begin() + 36, mp3.begin() + 40);
+    ASSERT_TRUE(tag == "Xing" || tag == "Info") << tag;
+    struct Case {
+        const char* damage;
+        size_t from, to;
+        bool decodes;
+    } cases[] = {{"the tag's name", 36, 40, true}, {"the frame's header and side information", 0, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::vector<unsigned char> damaged = mp3;
+        for (size_t i = c.from; i < c.to; ++i)
+            damaged[i] ^= 0xFF;
+        PcmBuffer decoded;
+        std::string error;
+        ASSERT_EQ(decodeMp3Memory(damaged.data(), damaged.size(), decoded, &error), c.decodes) << error;
+        if (c.decodes) {
+            EXPECT_FALSE(decoded.gapless);
+            EXPECT_GT(firstOnset(decoded), 44) << "the click comes out late";
+        } else {
+            EXPECT_NE(error.find("decode error"), std::string::npos) << error;
+        }
     }
 }
 

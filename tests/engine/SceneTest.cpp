@@ -584,15 +584,16 @@ TEST_F(SceneTest, DestroyingTheSceneFreesItsTree)
 // stacks must not grow then.
 TEST(StateSetStacks, ANewStateSetPushesItsReservedDepthWithoutAllocating)
 {
-    if (!orvo::test::heapCountSeesOperatorNew())
-        GTEST_SKIP() << "operator new is not counted in this build";
+    ORVO_SKIP_UNLESS_HEAP_COUNT_SEES_NEW();
     // No device and no GL: every allocation the process makes meanwhile is
-    // the stacks'.
+    // the stacks'. Eight levels, the depth the set promises, counted here
+    // rather than taken from the class.
+    constexpr size_t kLevels = 8;
     StateSet s;
     const Ref<SamplerSet> none;
     const Ref<Program> noProgram;
     const long before = orvo::test::heapAllocations();
-    for (size_t level = 0; level < StateSet::kReservedDepth; ++level) {
+    for (size_t level = 0; level < kLevels; ++level) {
         s.pushBlendState(BlendState());
         s.pushDepthStencilState(DepthStencilState());
         s.pushRasterState(RasterState());
@@ -600,7 +601,11 @@ TEST(StateSetStacks, ANewStateSetPushesItsReservedDepthWithoutAllocating)
         s.pushProgram(noProgram);
     }
     EXPECT_EQ(orvo::test::heapAllocations() - before, 0);
-    EXPECT_EQ(s.rasterStates().size(), StateSet::kReservedDepth);
+    EXPECT_EQ(s.blendStates().size(), kLevels);
+    EXPECT_EQ(s.depthStencilStates().size(), kLevels);
+    EXPECT_EQ(s.rasterStates().size(), kLevels);
+    EXPECT_EQ(s.samplerSets().size(), kLevels);
+    EXPECT_EQ(s.programs().size(), kLevels);
 }
 
 } // namespace

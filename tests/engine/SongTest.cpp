@@ -81,26 +81,26 @@ TEST_F(SongTest, BeatIsSecondsTimesThousandTimesBeatsPerMillisecond)
     ASSERT_TRUE(song);
     EXPECT_EQ(song->updateBeat(), 0.0f); // no tempo yet: every beat is 0
 
+    // The beats worked out by hand from the tempo in beats per minute
+    // (frames / 44100 × bpm / 60), not with the clock's own expression.
     struct Case {
         float beatsPerMillisecond;
         uint64_t frame;
-    } cases[] = {{0.001f, 66150}, {0.001f, 44100}, {0.0023333333f, 44100}, {0.0023333333f, 18900}, {0.0023333333f, 123457}};
+        float beat;
+    } cases[] = {
+        {0.001f, 66150, 1.5f},              // one beat per second: the beat counts seconds
+        {0.001f, 44100, 1.0f},
+        {0.0023333333f, 44100, 2.3333333f}, // 140 per minute: 7/3 beats in a second
+        {0.0023333333f, 18900, 1.0f},       // beat 1 at 428.57 ms
+        {0.0023333333f, 123457, 6.5321164f},
+    };
     for (const Case& c : cases) {
         song->beatsPerMillisecond = c.beatsPerMillisecond;
         ASSERT_TRUE(audio::channelSetPosition(song->channel, c.frame * 4));
-        float seconds = static_cast<float>(c.frame / 44100.0);
-        float expected = static_cast<float>(static_cast<double>(seconds) * 1000.0 * c.beatsPerMillisecond);
-        EXPECT_EQ(song->updateBeat(), expected) << c.frame;
-        EXPECT_EQ(song->beat, expected);
+        const float beat = song->updateBeat();
+        EXPECT_NEAR(beat, c.beat, 2e-6f * c.beat) << c.frame;
+        EXPECT_EQ(song->beat, beat);
     }
-    // One beat per second: the beat counts seconds.
-    song->beatsPerMillisecond = 0.001f;
-    audio::channelSetPosition(song->channel, 66150 * 4);
-    EXPECT_FLOAT_EQ(song->updateBeat(), 1.5f);
-    // 140 beats per minute: beat 1 falls at 428.57 ms.
-    song->beatsPerMillisecond = 0.0023333333f;
-    audio::channelSetPosition(song->channel, 18900 * 4);
-    EXPECT_NEAR(song->updateBeat(), 1.0f, 1e-5f);
 }
 
 TEST_F(SongTest, LoopWrapsBackToTheStartThroughTheSync)
