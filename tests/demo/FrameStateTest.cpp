@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,20 @@ TEST(FrameState, EveryFrameUnderTheOverlayComesOutLikeTheFirst)
     for (const std::string& line : afterLastPart)
         disagreements += "\n  after the overlay, " + line;
     EXPECT_TRUE(disagreements.empty()) << disagreements;
+
+    // What the frames are compared by must be there: the first frame
+    // shows the lit scene (its checkered floor and lights fill most of the
+    // lower half). A black frame, or a nearly black one, would match its
+    // copies without showing that anything was drawn the same way.
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = frames[0].pixel(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 48)
+                ++lit;
+        }
+    std::printf("frame 0: %.1f %% of the pixels lit\n", 100.0 * lit / (kWidth * kHeight));
+    ASSERT_GT(lit, kWidth * kHeight / 4) << "frame 0 is (nearly) black: the scene did not light it";
 
     // The scene stands still: later frames differ from the first by
     // rounding at most, and the overlay's half-grey rows stay dark.

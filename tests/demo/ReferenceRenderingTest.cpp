@@ -26,6 +26,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -65,6 +66,28 @@ TEST(Psnr, EqualPicturesAreInfiniteAndOneLevelOffIsAbout48dB)
     EXPECT_TRUE(std::isinf(psnr(grey, grey)));
     EXPECT_NEAR(psnr(grey, lighter), 48.13, 0.01);
     EXPECT_NEAR(psnr(grey, speck), 10.0 * std::log10(255.0 * 255.0 * 300.0 / (155.0 * 155.0)), 1e-9);
+}
+
+// How lit an RGB picture is: its mean level, and the share of its pixels
+// with a channel above 48 (a dark grey).
+struct LitShare {
+    double mean = 0.0;
+    double share = 0.0;
+};
+
+LitShare litShare(const std::vector<uint8_t>& rgb)
+{
+    LitShare s;
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        s.mean += rgb[i] + rgb[i + 1] + rgb[i + 2];
+        if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > 48)
+            ++lit;
+    }
+    const size_t pixels = rgb.size() / 3;
+    s.mean /= static_cast<double>(rgb.size());
+    s.share = static_cast<double>(lit) / static_cast<double>(pixels);
+    return s;
 }
 
 struct SceneBeat {
@@ -120,11 +143,13 @@ TEST(ReferenceRendering, EveryScenesPictureMatchesThePlainPath)
                 corvane::writePng(stem + "_plain.png", kWidth, kHeight, 3, plain.data(), true);
                 corvane::writePng(stem + "_fast.png", kWidth, kHeight, 3, fast.data(), true);
             }
-            double lit = 0.0;
-            for (uint8_t v : plain)
-                lit += v;
-            EXPECT_GT(lit / static_cast<double>(plain.size()), 1.0) << c.scene << " at beat " << beat
-                                                                     << " is black: nothing to compare";
+            // The comparison means something only on a lit picture: two
+            // near-black frames agree to any PSNR.
+            const LitShare lit = litShare(plain);
+            std::printf("%s, beat %.1f: mean %.1f, %.1f %% lit\n", c.scene, static_cast<double>(beat), lit.mean,
+                        100.0 * lit.share);
+            EXPECT_GT(lit.mean, 6.0) << c.scene << " at beat " << beat << " is (nearly) black: nothing to compare";
+            EXPECT_GT(lit.share, 0.05) << c.scene << " at beat " << beat << " has hardly a lit pixel: nothing to compare";
             EXPECT_GE(psnr(plain, fast), 40.0) << c.scene << " at beat " << beat;
             std::printf("%s, beat %.1f: %.2f dB\n", c.scene, static_cast<double>(beat), psnr(plain, fast));
         }

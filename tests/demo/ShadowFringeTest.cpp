@@ -92,12 +92,16 @@ TEST(ShadowFringe, NoLineOfTheWrongShadowAlongSilhouettes)
     // enough to tell.
     std::vector<float> factor(static_cast<size_t>(kWidth) * kHeight, -1.0f);
     std::vector<uint8_t> ratio(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+    int litPixels = 0, shadowPixels = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double lit = luminance(unshadowed.pixel(x, y));
             if (lit < 12.0)
                 continue;
             const float f = static_cast<float>(std::min(luminance(shadowed.pixel(x, y)) / lit, 1.2));
+            ++litPixels;
+            if (f < 0.6f)
+                ++shadowPixels;
             factor[static_cast<size_t>(y) * kWidth + x] = f;
             const uint8_t v = static_cast<uint8_t>(std::min(f, 1.0f) * 255.0f);
             uint8_t* out = &ratio[(static_cast<size_t>(y) * kWidth + x) * 3];
@@ -120,6 +124,16 @@ TEST(ShadowFringe, NoLineOfTheWrongShadowAlongSilhouettes)
         writeCrop(ratio.data(), kWidth, 3, c.x, c.y, 160, 160,
                   (pictures / (std::string("shadow_fringe_factor_") + c.name + ".png")).string());
     }
+
+    // What the fringe is looked for in must be there: a lit frame, and the
+    // boxes' three shadows in it (about 1.5 % of the lit pixels at under
+    // 0.6 of the light); a frame without shadows, or a black one, would
+    // have no fringe either.
+    const int pixels = kWidth * kHeight;
+    std::printf("lit pixels: %.1f %%, in shadow: %.1f %% of the lit\n", 100.0 * litPixels / pixels,
+                100.0 * shadowPixels / std::max(litPixels, 1));
+    ASSERT_GT(litPixels, pixels / 3) << "the unshadowed frame is mostly dark: nothing to measure shadows against";
+    ASSERT_GT(shadowPixels, litPixels / 200) << "the shadowed frame shows (almost) no shadow";
 
     // A fringe: a run of one or two pixels whose factor stands apart from
     // both sides three pixels away, which agree with each other (a thin
