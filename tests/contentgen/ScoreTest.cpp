@@ -2,24 +2,61 @@
 // the scenes show.
 
 #include "score/Score.h"
+#include "support/DemoTimeline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
 using namespace contentgen::score;
 
+namespace {
+
+// "Cube world" and "CubeWorld" name the same scene.
+std::string sceneKey(const std::string& name)
+{
+    std::string key;
+    for (char c : name)
+        if (c != ' ')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
+// The timeline orvo runs, as its own code builds it, against the score the
+// music was written from: one scene per section, in order, over the same
+// beats, and the overlay over the whole song.
+TEST(Score, TheDemosTimelinePlaysEachSectionsSceneOverItsBeats)
+{
+    const Score& s = soundtrack();
+    const std::vector<orvo::test::DemoTimelineEntry> timeline = orvo::test::demoTimeline();
+    ASSERT_EQ(s.sections().size(), 8u);
+    ASSERT_EQ(timeline.size(), s.sections().size() + 1) << "eight scenes and the overlay";
+    for (size_t i = 0; i < s.sections().size(); ++i) {
+        const Section& section = s.sections()[i];
+        const orvo::test::DemoTimelineEntry& entry = timeline[i];
+        SCOPED_TRACE(section.scene);
+        EXPECT_EQ(sceneKey(entry.part), sceneKey(section.scene));
+        EXPECT_EQ(entry.start, section.start);
+        EXPECT_EQ(entry.end, section.end);
+    }
+    EXPECT_EQ(timeline.back().part, "Overlay");
+    EXPECT_EQ(timeline.back().start, 0.0f);
+    EXPECT_EQ(timeline.back().end, kSongBeats);
+}
+
 TEST(Score, SectionsFollowTheScenesWithoutGaps)
 {
     const Score& s = soundtrack();
-    const double bounds[] = {0, 128, 192, 256, 336, 384, 448, 560, 632};
     ASSERT_EQ(s.sections().size(), 8u);
-    for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(s.sections()[i].start, bounds[i]);
-        EXPECT_EQ(s.sections()[i].end, bounds[i + 1]);
-    }
+    EXPECT_EQ(s.sections().front().start, 0.0);
+    EXPECT_EQ(s.sections().back().end, kSongBeats);
+    for (size_t i = 1; i < s.sections().size(); ++i)
+        EXPECT_EQ(s.sections()[i].start, s.sections()[i - 1].end) << s.sections()[i].scene;
     EXPECT_EQ(s.sectionAt(127.99)->scene, "Cube world");
     EXPECT_EQ(s.sectionAt(128.0)->scene, "Cylinder world");
     EXPECT_EQ(s.sectionAt(632.0), nullptr);

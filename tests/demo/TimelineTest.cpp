@@ -1,6 +1,7 @@
 #include "timeline/Timeline.h"
 
 #include "gpu/Device.h"
+#include "support/DemoTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,15 @@ protected:
     Ref<corvane::Device> device;
 };
 
-// The demo's own timeline: eight scenes end to end, the overlay last.
-void addDemoTimeline(Timeline& tl, std::vector<Ref<Part>>& parts)
+// The ranges of the demo's own timeline, as orvo builds it (eight scenes
+// end to end, the overlay last), each given to one of the parts.
+void addDemoTimeline(std::vector<Ref<Part>>& parts)
 {
-    const float bounds[] = {0, 128, 192, 256, 336, 384, 448, 560, 632};
-    for (int i = 0; i < 8; ++i)
-        tl.add(parts[i], bounds[i], bounds[i + 1]);
-    tl.add(parts[8], 0, 632);
+    // Built and emptied before this timeline is filled.
+    const std::vector<orvo::test::DemoTimelineEntry> demo = orvo::test::demoTimeline();
+    ASSERT_EQ(demo.size(), parts.size());
+    for (size_t i = 0; i < demo.size(); ++i)
+        Timeline::instance().add(parts[i], demo[i].start, demo[i].end);
 }
 
 TEST_F(TimelineTest, DemoRangesAreHalfOpenAndTheOverlayDrawsLast)
@@ -77,7 +80,7 @@ TEST_F(TimelineTest, DemoRangesAreHalfOpenAndTheOverlayDrawsLast)
     std::vector<Ref<Part>> parts;
     for (const char* n : {"cube", "cylinder", "maskiner", "echair", "cathedral", "flowers", "stormer", "outro", "overlay"})
         parts.push_back(part(n));
-    addDemoTimeline(Timeline::instance(), parts);
+    addDemoTimeline(parts);
 
     struct Case {
         float beat;
