@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ContentRoot.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace orvo;
+using orvo::test::asUnprivilegedUser;
 
 namespace {
 
@@ -145,21 +147,6 @@ TEST(ContentRoot, PrefersTheWorkingDirectoryThenTheExecutablesOwn)
               (base / "prefix" / "share" / "orvo").string());
     EXPECT_EQ(findContentRoot((base / "cwd").string(), (base / "prefix" / "bin").string()), (base / "cwd").string());
     fs::remove_all(base);
-}
-
-// Runs a check with the effective user of nobody when the tests run as root,
-// who reads any directory whatever its mode; otherwise as the user itself.
-template <typename Check>
-void asUnprivilegedUser(Check check)
-{
-    const uid_t user = geteuid();
-    if (user == 0) {
-        ASSERT_EQ(seteuid(65534), 0);
-    }
-    check();
-    if (user == 0) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
 }
 
 TEST(ContentRoot, SaysWhyADirectoryHoldsNoContentTree)

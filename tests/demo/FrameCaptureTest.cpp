@@ -10,6 +10,7 @@
 #include "support/GLTestContext.h"
 #include "support/Mp3Fixture.h"
 #include "support/PngRead.h"
+#include "support/Unprivileged.h"
 #include "timeline/Timeline.h"
 
 #include <gtest/gtest.h>
@@ -369,15 +370,29 @@ TEST(PngFrameSink, ADirectoryThatCannotHoldFramesIsRefusedBeforeAnythingRenders)
         EXPECT_FALSE(sink.prepare(&error)) << c.capture;
         EXPECT_EQ(error.rfind(c.starts, 0), 0u) << error;
     }
-    // Without the stand-in, a directory without write permission (only
-    // when not root, whom permissions do not stop).
-    if (geteuid() != 0) {
-        fs::create_directories(dir.path / "locked");
-        fs::permissions(dir.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-        PngFrameSink sink((dir.path / "locked").string());
+    // Without the stand-in, a directory without write permission beside
+    // one with it, tried as nobody when the tests run as root (whom
+    // permissions do not stop): only the locked one is refused.
+    fs::permissions(dir.path, fs::perms::all);
+    fs::create_directories(dir.path / "open");
+    fs::permissions(dir.path / "open", fs::perms::all);
+    fs::create_directories(dir.path / "locked");
+    const fs::perms readAndSearch = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path / "locked", readAndSearch);
+    for (const char* name : {"open", "locked"}) {
+        SCOPED_TRACE(name);
+        const bool locked = std::string(name) == "locked";
+        bool prepared = false;
         std::string error;
-        EXPECT_FALSE(sink.prepare(&error));
-        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+        orvo::test::asUnprivilegedUser([&] {
+            PngFrameSink sink((dir.path / name).string());
+            prepared = sink.prepare(&error);
+        });
+        EXPECT_EQ(prepared, !locked) << error;
+        if (locked) {
+            EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+        }
     }
 }
 
