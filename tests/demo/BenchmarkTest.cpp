@@ -188,8 +188,19 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
     EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and (.step_ms | length == 16))"));
     EXPECT_TRUE(jqHolds(json, ".references.clear_swap_ms > 0 and .references.gbuffer_pass_ms > 0"));
     EXPECT_TRUE(jqHolds(json, "(.renderer | length > 0) and (.machine | length > 0)"));
+    // Timer queries time every step. Mesa's llvmpipe, the driver CI runs
+    // on, offers them, so there they must have been used; elsewhere a
+    // driver may lack them, which the end of the test reports as a skip.
+    const std::string renderer = runCommand("jq -j .renderer " + quote(json.string())).output;
+    const bool llvmpipe = renderer.find("llvmpipe") != std::string::npos;
+    const bool timed = jqHolds(json, ".gpu_timed == true");
+    if (llvmpipe) {
+        EXPECT_TRUE(timed) << "llvmpipe offers timer queries, yet the run timed no step";
+    }
     // The geometry step draws something in every scene frame.
-    EXPECT_TRUE(jqHolds(json, "(.gpu_timed | not) or all(.frames[]; .step_ms[3] > 0)"));
+    if (timed) {
+        EXPECT_TRUE(jqHolds(json, "all(.frames[]; .step_ms[3] > 0)"));
+    }
 
     CommandResult plot = runCommand(quote(kPlot) + " " + quote(json.string()) + " " + quote(png.string()) + " 800x600 2>&1");
     ASSERT_EQ(plot.exitCode, 0) << plot.output;
@@ -208,8 +219,12 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
                 ++bars;
         }
     EXPECT_GT(line, 30);
-    EXPECT_GT(bars, 200);
+    if (timed) {
+        EXPECT_GT(bars, 200);
+    }
     fs::remove_all(json.parent_path());
+    if (!timed && !llvmpipe)
+        GTEST_SKIP() << "the driver " << renderer << " offers no timer queries: the step times were not checked";
 }
 
 // Failures are one line and a non-zero exit, before anything is rendered.
