@@ -10,13 +10,13 @@ void Emitter::initParticle(Particle& particle)
     particle.velocity = Vector3();
     particle.force = Vector3();
     // The sums are formed in double precision and stored as floats.
-    double r = particleRandom();
+    double r = stream.next();
     particle.inverseMass = static_cast<float>(1.0 / (double(massBase) + r * double(massSpread)));
-    r = particleRandom();
+    r = stream.next();
     particle.size = static_cast<float>(double(sizeBase) + r * double(sizeSpread));
-    r = particleRandom();
+    r = stream.next();
     particle.life = static_cast<float>(double(lifeBase) + r * double(lifeSpread));
-    r = particleRandom();
+    r = stream.next();
     particle.decay =
         static_cast<float>(double(particle.life) / (double(durationBase) + r * double(durationSpread)));
 }
@@ -24,10 +24,10 @@ void Emitter::initParticle(Particle& particle)
 void SphereEmitter::emit(Particle& particle)
 {
     initParticle(particle);
-    Vector3 d = randomVector();
+    Vector3 d = stream.nextVector();
     d *= 1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     particle.position = center + d * radius;
-    float s = (1.0f + 0.5f * particleRandom()) * speedScale + speedBase;
+    float s = (1.0f + 0.5f * stream.next()) * speedScale + speedBase;
     particle.velocity = d * s;
 }
 

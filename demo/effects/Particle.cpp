@@ -4,10 +4,6 @@
 
 namespace orvo {
 
-namespace {
-uint32_t g_particleRandomState = 1;
-}
-
 float stepParticleRandom(uint32_t& state)
 {
     state *= 16807u;
@@ -17,22 +13,12 @@ float stepParticleRandom(uint32_t& state)
     return value - 3.0f;
 }
 
-float particleRandom()
-{
-    return stepParticleRandom(g_particleRandomState);
-}
-
-uint32_t particleRandomState()
-{
-    return g_particleRandomState;
-}
-
-Vector3 randomVector()
+Vector3 RandomStream::nextVector()
 {
     Vector3 v;
-    v.z = particleRandom();
-    v.y = particleRandom();
-    v.x = particleRandom();
+    v.z = next();
+    v.y = next();
+    v.x = next();
     return v;
 }
 

@@ -28,14 +28,27 @@ static_assert(sizeof(Particle) == 13 * sizeof(float), "Particle is thirteen pack
 // sequence of their own step their private state with this.
 float stepParticleRandom(uint32_t& state);
 
-// The particle module's own generator: a state that starts at 1 and is
-// never reseeded, stepped as stepParticleRandom does.
-float particleRandom();
-// The generator's current state, for whoever needs to predict it.
-uint32_t particleRandomState();
+// A random sequence of its own, stepped as stepParticleRandom does. Every
+// emitter holds one, seeded with a fixed value, so that what a particle
+// system draws depends on nothing that ran before it; a rewind puts the
+// state back with the rest of the system.
+class RandomStream {
+public:
+    static constexpr uint32_t kDefaultSeed = 1u;
 
-// Three particleRandom draws as a vector: the first becomes z, the second
-// y, the third x.
-Vector3 randomVector();
+    explicit RandomStream(uint32_t seed = kDefaultSeed) : state_(seed) {}
+
+    // Uniform in [-1, 1).
+    float next() { return stepParticleRandom(state_); }
+    // Three draws as a vector: the first becomes z, the second y, the
+    // third x.
+    Vector3 nextVector();
+
+    void reseed(uint32_t seed) { state_ = seed; }
+    uint32_t state() const { return state_; }
+
+private:
+    uint32_t state_;
+};
 
 } // namespace orvo

@@ -21,6 +21,7 @@ bool ParticleSystem::init(int count)
         particles_.push_back(particle);
     }
     bufferIndex_ = 0;
+    changed_ = true;
     capacity_ = static_cast<size_t>(count);
     for (Ref<VertexBuffer>& buffer : buffers_) {
         Ref<VertexBuffer> made = makeRef<VertexBuffer>();
@@ -38,18 +39,52 @@ bool ParticleSystem::init(int count)
 
 void ParticleSystem::update(float time)
 {
-    float dt = std::fabs(time - lastTime_);
-    lastTime_ = time;
-    if (dt > kMaxStep)
-        dt = kMaxStep;
-    else if (dt < kMinStep)
-        dt = kMinStep;
-    for (const std::unique_ptr<Operator>& op : operators_)
-        op->apply(particles_, dt);
-    if (emitter_)
-        emitter_->update(particles_, dt);
+    float stepTime = 0.0f;
+    while (clock_.next(time, &stepTime))
+        step(stepTime);
+    if (!changed_)
+        return;
+    changed_ = false;
     bufferIndex_ = (bufferIndex_ - 1) & 1;
     upload();
+}
+
+void ParticleSystem::step(float stepTime)
+{
+    for (const std::function<void(float)>& input : stepInputs_)
+        input(stepTime);
+    if (!prepareStep(stepTime))
+        return;
+    for (const std::unique_ptr<Operator>& op : operators_)
+        op->apply(particles_, kStep);
+    if (emitter_)
+        emitter_->update(particles_, kStep);
+    changed_ = true;
+}
+
+bool ParticleSystem::prepareStep(float)
+{
+    return true;
+}
+
+void ParticleSystem::saveStart()
+{
+    savedParticles_ = particles_;
+    savedEmitter_ = emitter_ ? emitter_->saveState() : nullptr;
+    saved_ = true;
+}
+
+void ParticleSystem::rewind(float start)
+{
+    // Same sizes as at the save: the copies allocate nothing. Without a
+    // save only the clock moves.
+    if (saved_) {
+        particles_ = savedParticles_;
+        if (emitter_ && savedEmitter_)
+            emitter_->restoreState(*savedEmitter_);
+    }
+    clock_.setAt(start);
+    changed_ = true;
 }
 
 void ParticleSystem::upload()

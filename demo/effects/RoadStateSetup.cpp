@@ -19,6 +19,9 @@ void RoadStateSetup::update(float time)
         setVisible(true);
         length_ = (time - 22.0f) * 3.2f;
     } else {
+        // Shown while it retracts, whether or not the beats before were
+        // played: the picture at a beat does not depend on the way there.
+        setVisible(true);
         length_ = (1.0f - (time - 96.0f) * 0.0625f) * 32.0f;
     }
 }

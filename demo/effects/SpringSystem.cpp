@@ -72,19 +72,27 @@ void SpringSystem::satisfyConstraints()
     }
 }
 
-void SpringSystem::step(float time)
+void SpringSystem::stepOnce()
 {
-    dt_ = std::fabs(time - lastTime_);
-    lastTime_ = time;
-    if (dt_ < kSkipBelow)
-        return;
-    if (dt_ < kMinStep)
-        dt_ = kMinStep;
-    else if (dt_ > kMaxStep)
-        dt_ = kMaxStep;
+    dt_ = kStep;
     applyForces();
     integrate();
     satisfyConstraints();
+}
+
+void SpringSystem::saveStart()
+{
+    savedMasses_ = masses_;
+    saved_ = true;
+}
+
+void SpringSystem::rewind(float start)
+{
+    // Masses are never added once springs refer to them: same size, no
+    // allocation.
+    if (saved_ && savedMasses_.size() == masses_.size())
+        masses_ = savedMasses_;
+    clock_.setAt(start);
 }
 
 } // namespace orvo

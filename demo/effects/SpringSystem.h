@@ -2,6 +2,7 @@
 
 #include "core/Object.h"
 #include "core/Vector3.h"
+#include "effects/StepClock.h"
 
 #include <memory>
 #include <vector>
@@ -40,8 +41,10 @@ public:
 
 // Point masses integrated with position Verlet over a floor at y = 0, held
 // together by distance constraints relaxed once per step. Used for hanging
-// chains; it draws nothing itself.
-class SpringSystem : public corvane::Object {
+// chains; it draws nothing itself. It steps on the fixed steps of a
+// StepClock (dt = kStep, whatever the frame rate); its owner saves its
+// start once built and rewinds it to the scene's first beat.
+class SpringSystem : public corvane::Object, public Simulation {
 public:
     struct Mass {
         Vector3 restPosition;     // where the mass was added; never changed
@@ -56,11 +59,8 @@ public:
         float restLength = 0.0f;
     };
 
-    // Steps closer together than this are skipped; others are clamped to
-    // [kMinStep, kMaxStep].
-    static constexpr float kSkipBelow = 0.001f;
-    static constexpr float kMinStep = 0.016666668f; // 1/60
-    static constexpr float kMaxStep = 0.06666667f;  // 1/15
+    // The time step of every step.
+    static constexpr float kStep = StepClock::kStep;
 
     SpringSystem() = default;
     SpringSystem(const SpringSystem&) = delete;
@@ -86,13 +86,36 @@ public:
     // One pass over the springs in order; a pinned end is put back to its
     // anchor after each spring that touches it.
     void satisfyConstraints();
-    // The per-frame entry: the step from the previous time to this one.
-    void step(float time);
+    // The per-frame entry: every fixed step that ends after the last one
+    // run and at or before time.
+    void step(float time)
+    {
+        advance(time, [](float) {});
+    }
+    // As step, calling beforeStep(stepTime) before each step (an owner that
+    // releases a mass at a scripted time does it there).
+    template <class BeforeStep>
+    void advance(float time, BeforeStep&& beforeStep)
+    {
+        float stepTime = 0.0f;
+        while (clock_.next(time, &stepTime)) {
+            beforeStep(stepTime);
+            stepOnce();
+        }
+    }
+    // One step of kStep: applyForces, integrate, satisfyConstraints.
+    void stepOnce();
+
+    // Simulation: the masses (positions, history, pins) as they are; rewind
+    // restores them (when saved) and puts the clock at start.
+    void saveStart() override;
+    void rewind(float start) override;
 
     std::vector<Mass>& masses() { return masses_; }
     const std::vector<Mass>& masses() const { return masses_; }
     const std::vector<Spring>& springs() const { return springs_; }
-    float lastTime() const { return lastTime_; }
+    // The end time of the last step run.
+    float lastTime() const { return clock_.time(); }
     float dt() const { return dt_; }
     void setDt(float dt) { dt_ = dt; }
 
@@ -101,8 +124,10 @@ private:
     std::vector<Spring> springs_;
     std::unique_ptr<SpringForceFunc> forceFunc_;
     std::unique_ptr<SpringConstraintFunc> constraintFunc_;
-    float lastTime_ = 0.0f;
-    float dt_ = 0.0f;
+    StepClock clock_;
+    float dt_ = kStep;
+    std::vector<Mass> savedMasses_;
+    bool saved_ = false;
 };
 
 } // namespace orvo

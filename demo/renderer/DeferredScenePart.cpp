@@ -204,11 +204,43 @@ bool DeferredScenePart::init()
         return false;
     }
     collectLights();
+    collectSimulations();
     return true;
+}
+
+namespace {
+
+void findSimulations(Node* node, std::vector<Simulation*>& out)
+{
+    for (; node; node = node->nextSibling().get()) {
+        if (auto* simulation = dynamic_cast<Simulation*>(node))
+            out.push_back(simulation);
+        findSimulations(node->firstChild().get(), out);
+    }
+}
+
+} // namespace
+
+void DeferredScenePart::collectSimulations()
+{
+    simulations_.clear();
+    findSimulations(scene_->root().get(), simulations_);
+    for (Simulation* simulation : simulations_)
+        simulation->saveStart();
+    simulationsStarted_ = false;
+}
+
+void DeferredScenePart::rewindSimulations()
+{
+    for (Simulation* simulation : simulations_)
+        simulation->rewind(firstBeat());
+    simulationsStarted_ = false;
 }
 
 void DeferredScenePart::release()
 {
+    simulations_.clear();
+    simulationsStarted_ = false;
     gBuffer_.reset();
     lBuffer_.reset();
     lightVertices_.reset();
@@ -229,8 +261,13 @@ void DeferredScenePart::release()
 
 void DeferredScenePart::update(float time)
 {
-    if (scene_)
-        scene_->update(time);
+    if (!scene_)
+        return;
+    if (!simulationsStarted_ || time < lastUpdateTime_)
+        rewindSimulations();
+    simulationsStarted_ = true;
+    lastUpdateTime_ = time;
+    scene_->update(time);
 }
 
 void DeferredScenePart::drawIntoLightBuffer(Device&, const Matrix4&, float) {}

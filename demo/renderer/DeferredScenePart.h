@@ -11,6 +11,7 @@
 #include "gpu/Texture.h"
 #include "renderer/FrameSteps.h"
 #include "renderer/MultiPassEngine.h"
+#include "effects/StepClock.h"
 #include "scene/Camera.h"
 #include "scene/Drawable.h"
 #include "scene/Light.h"
@@ -73,6 +74,12 @@ public:
     // no camera.
     bool init() override;
     void release() override;
+    // Brings the scene to the time: the first update, and any update at a
+    // time before the last one, first rewinds every simulation of the tree
+    // to the part's first beat; then the tree's update walk runs, in which
+    // each simulation runs its fixed steps up to the time without drawing.
+    // So the picture at a time is the same whether the scene played there
+    // from its start, at any frame rate, or was started there.
     void update(float time) override;
     void render(corvane::Ref<corvane::Device>& device, float time) override;
 
@@ -90,6 +97,12 @@ public:
     // that cannot be built prints one line on standard error saying what
     // its content lacks (file, item or bin, what) and returns none.
     virtual corvane::Ref<corvane::Scene> buildScene() = 0;
+
+    // The simulations found in the tree when it was built, in tree order.
+    const std::vector<Simulation*>& simulations() const { return simulations_; }
+    // Rewinds every simulation to the part's first beat; the next update
+    // runs them from there.
+    void rewindSimulations();
 
     // Registers a shadow-casting light while the scene is built: the first
     // two directional or spot lights are kept, anything else is ignored.
@@ -216,6 +229,12 @@ private:
             profiler_->beginStep(step);
     }
 
+    // Saves the start of every simulation in the tree (nodes that are one).
+    void collectSimulations();
+
+    std::vector<Simulation*> simulations_; // nodes of scene_
+    bool simulationsStarted_ = false;      // an update has run since the last rewind
+    float lastUpdateTime_ = 0.0f;
     FrameProfiler* profiler_ = nullptr;
     corvane::Ref<corvane::Program> referenceLightPrograms_[kLightProgramCount];
     corvane::Ref<corvane::SamplerSet> referenceLightSamplerSets_[kLightProgramCount];

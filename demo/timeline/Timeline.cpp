@@ -28,6 +28,8 @@ void Timeline::add(const corvane::Ref<Part>& part, float start, float end)
     auto it = entries_.begin();
     while (it != entries_.end() && !(static_cast<double>(it->start) > static_cast<double>(end)))
         ++it;
+    if (part)
+        part->setFirstBeat(start);
     entries_.insert(it, TimelineEntry{start, end, part});
 }
 

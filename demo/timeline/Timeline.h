@@ -33,7 +33,8 @@ public:
     static bool exists();
 
     // Inserts before the first entry whose start lies strictly after the new
-    // entry's end (compared in double precision), or at the back.
+    // entry's end (compared in double precision), or at the back. Tells the
+    // part its first beat.
     void add(const corvane::Ref<Part>& part, float start, float end);
     // init of every part in list order; false at the first failure.
     bool initAll();

@@ -15,7 +15,7 @@ using namespace orvo;
 // A frame every 0.3 beats through the scene, round again at its end.
 void BM_CathedralFrame(benchmark::State& state)
 {
-    bench::timeScene<cathedral::Cathedral>(state, "the Cathedral", cathedral::kSceneStart + 0.1f, 0.3f,
+    bench::timeScene<cathedral::Cathedral>(state, "the Cathedral", cathedral::kSceneStart, cathedral::kSceneStart + 0.1f, 0.3f,
                                            cathedral::kSceneEnd);
 }
 BENCHMARK(BM_CathedralFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);

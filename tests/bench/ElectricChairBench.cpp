@@ -15,7 +15,7 @@ using namespace orvo;
 // A frame every 0.8 beat through the scene, round again at its end.
 void BM_ElectricChairFrame(benchmark::State& state)
 {
-    bench::timeScene<electricchair::ElectricChair>(state, "the Electric chair", electricchair::kSceneStart, 0.8f,
+    bench::timeScene<electricchair::ElectricChair>(state, "the Electric chair", electricchair::kSceneStart, electricchair::kSceneStart, 0.8f,
                                                    electricchair::kSceneEnd);
 }
 BENCHMARK(BM_ElectricChairFrame)->Args({640, 360})->Iterations(100)->Unit(benchmark::kMillisecond);

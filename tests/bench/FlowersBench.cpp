@@ -15,7 +15,7 @@ using namespace orvo;
 // A frame every 0.3 beats through the scene, round again at its end.
 void BM_FlowersFrame(benchmark::State& state)
 {
-    bench::timeScene<flowers::Flowers>(state, "the Flowers", flowers::kSceneStart, 0.3f, flowers::kSceneEnd);
+    bench::timeScene<flowers::Flowers>(state, "the Flowers", flowers::kSceneStart, flowers::kSceneStart, 0.3f, flowers::kSceneEnd);
 }
 BENCHMARK(BM_FlowersFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -92,46 +92,46 @@ void compareFrames(benchmark::State& state, RendererContext& context, Device& de
 }
 
 template <class Scene>
-void compareScene(benchmark::State& state, const char* name, float beat, float step, float wrap)
+void compareScene(benchmark::State& state, const char* name, float firstBeat, float beat, float step, float wrap)
 {
-    withScene<Scene>(state, name, [&](RendererContext& context, Device& device, DeferredScenePart& part) {
+    withScene<Scene>(state, name, firstBeat, [&](RendererContext& context, Device& device, DeferredScenePart& part) {
         compareFrames(state, context, device, part, beat, step, wrap);
     });
 }
 
 void BM_ReferenceCubeWorld(benchmark::State& state)
 {
-    compareScene<CubeWorld>(state, "the Cube world", 40.0f, 0.5f, 128.0f);
+    compareScene<CubeWorld>(state, "the Cube world", 0.0f, 40.0f, 0.5f, 128.0f);
 }
 void BM_ReferenceCylinderWorld(benchmark::State& state)
 {
-    compareScene<CylinderWorld>(state, "the Cylinder world", 136.0f, 0.1f, 144.0f);
+    compareScene<CylinderWorld>(state, "the Cylinder world", 128.0f, 136.0f, 0.1f, 144.0f);
 }
 void BM_ReferenceMaskiner(benchmark::State& state)
 {
-    compareScene<Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
+    compareScene<Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
 }
 void BM_ReferenceElectricChair(benchmark::State& state)
 {
-    compareScene<electricchair::ElectricChair>(state, "the Electric chair", electricchair::kSceneStart, 0.8f,
+    compareScene<electricchair::ElectricChair>(state, "the Electric chair", electricchair::kSceneStart, electricchair::kSceneStart, 0.8f,
                                                electricchair::kSceneEnd);
 }
 void BM_ReferenceCathedral(benchmark::State& state)
 {
-    compareScene<cathedral::Cathedral>(state, "the Cathedral", cathedral::kSceneStart + 0.1f, 0.3f,
+    compareScene<cathedral::Cathedral>(state, "the Cathedral", cathedral::kSceneStart, cathedral::kSceneStart + 0.1f, 0.3f,
                                        cathedral::kSceneEnd);
 }
 void BM_ReferenceFlowers(benchmark::State& state)
 {
-    compareScene<flowers::Flowers>(state, "the Flowers", flowers::kSceneStart, 0.3f, flowers::kSceneEnd);
+    compareScene<flowers::Flowers>(state, "the Flowers", flowers::kSceneStart, flowers::kSceneStart, 0.3f, flowers::kSceneEnd);
 }
 void BM_ReferenceCubeStormer(benchmark::State& state)
 {
-    compareScene<CubeStormer>(state, "the cube stormer", 499.0f, 140.0f / 3600.0f, 0.0f);
+    compareScene<CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
 }
 void BM_ReferenceOutro(benchmark::State& state)
 {
-    compareScene<Outro>(state, "the Outro", 604.0f, 0.4f, 630.0f);
+    compareScene<Outro>(state, "the Outro", 560.0f, 604.0f, 0.4f, 630.0f);
 }
 
 #define ORVO_REFERENCE_BENCHMARK(name)                                                                           \

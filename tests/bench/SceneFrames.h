@@ -100,11 +100,12 @@ inline void timeFrames(benchmark::State& state, RendererContext& context, Device
 
 // A scene of the demo on the generated content tree: the renderer's
 // resources at the benchmark's size (state.range(0) x state.range(1)), the
-// texture and model catalogues and the part built from its scene file, for
-// body(context, device, part); the benchmark is skipped with the reason
-// when something does not load.
+// texture and model catalogues and the part built from its scene file,
+// its simulations starting at firstBeat (the first beat of its range on the
+// demo's timeline), for body(context, device, part); the benchmark is
+// skipped with the reason when something does not load.
 template <class Scene, class Body>
-void withScene(benchmark::State& state, const char* name, Body body)
+void withScene(benchmark::State& state, const char* name, float firstBeat, Body body)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     RendererContext context;
@@ -115,6 +116,7 @@ void withScene(benchmark::State& state, const char* name, Body body)
     bool ready = createRendererResources(width, height) && loadTextureCatalogue(&error) && loadModelCatalogue(&error);
     Ref<Device> device = makeRef<Device>();
     Ref<Scene> part = makeRef<Scene>();
+    part->setFirstBeat(firstBeat);
     ready = ready && part->init();
     std::filesystem::current_path(previous);
     if (ready)
@@ -128,9 +130,9 @@ void withScene(benchmark::State& state, const char* name, Body body)
 
 // The part's frames over [beat, wrap), timed by timeFrames.
 template <class Scene>
-void timeScene(benchmark::State& state, const char* name, float beat, float step, float wrap)
+void timeScene(benchmark::State& state, const char* name, float firstBeat, float beat, float step, float wrap)
 {
-    withScene<Scene>(state, name, [&](RendererContext& context, Device& device, DeferredScenePart& part) {
+    withScene<Scene>(state, name, firstBeat, [&](RendererContext& context, Device& device, DeferredScenePart& part) {
         timeFrames(state, context, device, part, beat, step, wrap);
     });
 }

@@ -140,6 +140,7 @@ protected:
     void start()
     {
         part = makeRef<Cathedral>();
+        part->setFirstBeat(kSceneStart); // as on the demo's timeline
         ASSERT_TRUE(part->init());
     }
 
@@ -291,8 +292,11 @@ TEST_F(CathedralSceneTest, StreamsShowStrictlyInsideTheirPathsAndRideAhead)
             s->update(c.beat);
             EXPECT_EQ(s->visible(), c.shown) << "stream from " << a << " at " << c.beat;
             if (c.shown) {
-                const Vector3 ahead = s->path().at(c.beat + kStreamLead);
-                EXPECT_EQ(s->sphere().center, ahead);
+                // The emitter rides the path at the last step's time, which
+                // runs kStreamLead ahead of the beat.
+                EXPECT_LE(s->lastTime(), c.beat + kStreamLead);
+                EXPECT_GT(s->lastTime(), c.beat + kStreamLead - StepClock::kStep);
+                EXPECT_EQ(s->sphere().center, s->path().at(s->lastTime()));
             }
         }
     }
@@ -359,11 +363,13 @@ TEST_F(CathedralSceneTest, GrassIsCutIntoStrandsNotDrawnAsSolidCards)
 TEST_F(CathedralSceneTest, WormsAreDrawnWhereTheyCrawl)
 {
     start();
-    // At 382 the last floor worm dives at the camera's pier; hiding the
-    // worms changes the picture, and the worms drawn after the cathedral's
-    // bins (with their own, smaller vertex layout) leave no specks.
+    // At 359 the first floor worm ends its crawl in view (at 350, where
+    // this looked before, the chain let go at 344 hangs in front of them
+    // once the scene has played there); hiding the worms changes the
+    // picture, and the worms drawn after the cathedral's bins (with their
+    // own, smaller vertex layout) leave no specks.
     const std::vector<CathedralWorm*> worms = nodesOf<CathedralWorm>(*part->scene());
-    const float beat = 350.0f;
+    const float beat = 359.0f;
     frame(beat, [&] {
         for (CathedralWorm* w : worms)
             w->setVisible(false);

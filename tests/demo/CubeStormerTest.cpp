@@ -8,6 +8,8 @@
 #include "renderer/RenderTargets.h"
 #include "scene/Light.h"
 #include "scenes/cubestormer/CubeStormerControllers.h"
+#include "scenes/cubestormer/CubeStormerParticles.h"
+#include "scenes/cubestormer/Cues.h"
 #include "scenes/cubestormer/CubeStormerWorm.h"
 #include "support/ContentFixtures.h"
 #include "support/GLTestContext.h"
@@ -289,7 +291,9 @@ TEST_F(CubeStormerTest, BurstsStartDeadAndLeaveTheFirstFaceOnBeat500)
         EXPECT_FALSE(std::isnan(p.life));
         EXPECT_LE(p.life, 0.0f);
     }
-    bursts.update(500.0f);
+    // One step into the first window (u = beat - 0.5 past kBurst1): every
+    // particle is born there and not yet moved.
+    bursts.update(cubestormer::kBurst1 + cubestormer::kBurstDelay + StepClock::kStep);
     int emitted = 0;
     for (const Particle& p : bursts.particles()) {
         if (p.life <= 0.0f)

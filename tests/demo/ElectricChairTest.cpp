@@ -91,14 +91,15 @@ TEST(ElectricChairGreeting, ShownFromItsFirstKeyUntilEightBeatsAfterItsLast)
     EXPECT_NEAR(l, 280.0f, 1e-3f);
     ElectricChairGreetModel greeting(MeshBin{0, 0, 3, 0, 2, 4}, nullptr, l);
     const Vector3 where(1.0f, 1.5f, -3.0f);
-    greeting.transform().worldPosition = where;
+    greeting.transform().mode = TransformMode::Translate | TransformMode::Rotate;
+    greeting.transform().position = where;
 
     const struct {
         float beat;
         bool shown;
         float alpha; // before the flicker of at most 0.01
         float explode;
-        bool sparks; // the emitter respawns after the update
+        bool sparks; // the emitter respawns after a spark step at that beat
     } cases[] = {
         {f - 0.01f, false, 1.0f, 0.0f, false},
         {f, true, 1.0f, 0.0f, false},
@@ -118,6 +119,7 @@ TEST(ElectricChairGreeting, ShownFromItsFirstKeyUntilEightBeatsAfterItsLast)
         greeting.setVisible(!c.shown);
         greeting.update(c.beat);
         flight->update(greeting, c.beat);
+        flight->aimSparks(greeting, c.beat);
         EXPECT_EQ(greeting.visible(), c.shown) << "beat " << c.beat;
         EXPECT_NEAR(greeting.alpha(), c.alpha, 0.0101f) << "beat " << c.beat;
         EXPECT_NEAR(greeting.explode(), c.explode, 1e-4f) << "beat " << c.beat;

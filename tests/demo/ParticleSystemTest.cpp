@@ -1,8 +1,10 @@
-// The particle system node on llvmpipe: init, the clamped simulation step,
-// the alternating streamed buffers and drawing points; the dual-point
-// emitter's cycle.
+// The particle system node on llvmpipe: init, the fixed simulation steps,
+// rewinding to a saved start, the alternating streamed buffers and drawing
+// points; the dual-point emitter's cycle.
 
 #include "effects/ParticleSystem.h"
+
+#include "effects/Operator.h"
 
 #include "noise/Perlin.h"
 #include "support/GLTestContext.h"
@@ -25,7 +27,7 @@ class ParticleSystemTest : public GLTest {};
 
 // Places particle k at (k, 2k, 0) with size 0.5, life 0.25 and inverse
 // mass 1/(k + 1); its update only logs.
-class FixedEmitter : public Emitter {
+class FixedEmitter : public RewindableEmitter<FixedEmitter, Emitter> {
 public:
     explicit FixedEmitter(std::vector<std::string>* log = nullptr) : log_(log) {}
     void emit(Particle& p) override
@@ -117,7 +119,7 @@ TEST_F(ParticleSystemTest, InitOfZeroParticlesDrawsNothing)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(ParticleSystemTest, StepClampsTimeAndRunsOperatorsBeforeTheEmitter)
+TEST_F(ParticleSystemTest, RunsEveryFixedStepPassedAndOperatorsBeforeTheEmitter)
 {
     std::vector<std::string> log;
     Ref<ParticleSystem> system = makeRef<ParticleSystem>();
@@ -130,30 +132,127 @@ TEST_F(ParticleSystemTest, StepClampsTimeAndRunsOperatorsBeforeTheEmitter)
     system->addOperator(std::make_unique<LoggingOperator>("second", &log));
     ASSERT_TRUE(system->init(4));
 
-    struct Step {
+    struct Update {
         const char* name;
-        float time, dt;
+        float time;
+        int steps;      // steps of 1/30 beat run by the update
+        float lastStep; // the end of the last step run so far
     };
-    const Step steps[] = {
-        {"the first update measures from 0", 2.0f, 0.033333335f},
-        {"the same time again", 2.0f, 0.011111111f},
-        {"a step inside the range", 2.02f, 2.02f - 2.0f},
-        {"time running backwards", 2.0f, 2.02f - 2.0f},
-        {"a short step", 2.005f, 0.011111111f},
-        {"a long pause", 9.0f, 0.033333335f},
+    const Update updates[] = {
+        {"from 0 to beat 2", 2.0f, 60, 2.0f},
+        {"the same time again (a pause)", 2.0f, 0, 2.0f},
+        {"not yet at the next step's end", 2.02f, 0, 2.0f},
+        {"past it", 2.05f, 1, StepClock::timeOf(61)},
+        {"time running backwards", 2.0f, 0, StepClock::timeOf(61)},
+        {"a long pause", 9.0f, 270 - 61, 9.0f},
     };
     int index = 0;
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
+    bool uploadedOnce = false;
+    for (const Update& u : updates) {
+        SCOPED_TRACE(u.name);
         log.clear();
-        system->update(s.time);
-        EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "emitter 4"}));
-        EXPECT_EQ(op->lastDt, s.dt);
-        EXPECT_EQ(e->lastDt, s.dt);
-        EXPECT_EQ(system->lastTime(), s.time);
-        index ^= 1;
-        EXPECT_EQ(system->bufferIndex(), index) << "the buffers alternate";
+        system->update(u.time);
+        std::vector<std::string> expected;
+        for (int i = 0; i < u.steps; ++i)
+            expected.insert(expected.end(), {"first", "second", "emitter 4"});
+        EXPECT_EQ(log, expected);
+        if (u.steps > 0) {
+            EXPECT_EQ(op->lastDt, ParticleSystem::kStep);
+            EXPECT_EQ(e->lastDt, ParticleSystem::kStep);
+        }
+        EXPECT_EQ(system->lastTime(), u.lastStep);
+        // The buffers alternate when something new is uploaded: after the
+        // first update (init's particles) and after steps.
+        if (u.steps > 0 || !uploadedOnce)
+            index ^= 1;
+        uploadedOnce = true;
+        EXPECT_EQ(system->bufferIndex(), index);
     }
+}
+
+TEST_F(ParticleSystemTest, TheStateAtATimeDoesNotDependOnTheFramesThatLedThere)
+{
+    // Sparks with a force and a floor, reborn from a sphere with the
+    // emitter's stream: reached in one update, at 144, 60 or 9 frames a
+    // second of music, or after a rewind from later on.
+    auto makeSystem = [] {
+        Ref<ParticleSystem> system = makeRef<ParticleSystem>();
+        auto sphere = std::make_unique<SphereEmitter>();
+        sphere->respawn = true;
+        sphere->massBase = sphere->lifeBase = 1.0f;
+        sphere->durationBase = 0.5f;
+        sphere->durationSpread = 0.5f;
+        sphere->sizeBase = 0.1f;
+        sphere->radius = 0.25f;
+        sphere->speedScale = 0.01f;
+        system->setEmitter(std::move(sphere));
+        system->addOperator(std::make_unique<ReflectionPlane>(Vector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f));
+        system->addOperator(std::make_unique<Force>(Vector3(0.0f, -1.0f, 0.0f), 0.5f));
+        system->addOperator(std::make_unique<ForceToVelocity>());
+        system->init(64);
+        system->saveStart();
+        system->rewind(10.0f);
+        return system;
+    };
+    const float target = 13.7f;
+    Ref<ParticleSystem> once = makeSystem();
+    once->update(target);
+    ASSERT_GT(once->lastTime(), 13.6f);
+
+    const double beatsPerSecond = 140.0 / 60.0;
+    for (double fps : {144.0, 60.0, 9.0}) {
+        SCOPED_TRACE(fps);
+        Ref<ParticleSystem> played = makeSystem();
+        for (double beat = 10.0; beat < target; beat += beatsPerSecond / fps)
+            played->update(static_cast<float>(beat));
+        played->update(target);
+        ASSERT_EQ(played->particles().size(), once->particles().size());
+        for (size_t k = 0; k < once->particles().size(); ++k) {
+            EXPECT_EQ(played->particles()[k].position, once->particles()[k].position) << k;
+            EXPECT_EQ(played->particles()[k].life, once->particles()[k].life) << k;
+        }
+    }
+
+    // Played on to beat 20, then rewound and brought to the target again.
+    Ref<ParticleSystem> rewound = makeSystem();
+    rewound->update(20.0f);
+    rewound->rewind(10.0f);
+    rewound->update(target);
+    for (size_t k = 0; k < once->particles().size(); ++k)
+        EXPECT_EQ(rewound->particles()[k].position, once->particles()[k].position) << k;
+    EXPECT_EQ(rewound->emitter()->stream.state(), once->emitter()->stream.state());
+    EXPECT_EQ(uploaded(*rewound)[0], once->particles()[0].position.x) << "the rewound state is uploaded";
+}
+
+TEST_F(ParticleSystemTest, StepInputsAndPrepareStepSeeEachStepsTime)
+{
+    // A system that rests outside [1, 2) and records the steps it saw.
+    class Windowed : public ParticleSystem {
+    public:
+        bool prepareStep(float t) override
+        {
+            prepared.push_back(t);
+            return t >= 1.0f && t < 2.0f;
+        }
+        std::vector<float> prepared;
+    };
+    Ref<Windowed> system = makeRef<Windowed>();
+    auto emitter = std::make_unique<FixedEmitter>();
+    FixedEmitter* e = emitter.get();
+    system->setEmitter(std::move(emitter));
+    std::vector<float> inputs;
+    system->addStepInput([&](float t) { inputs.push_back(t); });
+    ASSERT_TRUE(system->init(1));
+    system->update(2.5f);
+    ASSERT_EQ(inputs.size(), 75u);
+    EXPECT_EQ(inputs, system->prepared) << "inputs first, then prepareStep, for every step";
+    EXPECT_EQ(inputs.front(), StepClock::timeOf(1));
+    EXPECT_EQ(inputs.back(), 2.5f);
+    int ran = 0;
+    for (float t : inputs)
+        ran += t >= 1.0f && t < 2.0f;
+    EXPECT_EQ(ran, 30);
+    EXPECT_EQ(e->lastDt, ParticleSystem::kStep) << "the steps inside the window ran";
 }
 
 TEST_F(ParticleSystemTest, UploadsPositionSizeLifeAndInverseMass)
@@ -289,10 +388,10 @@ TEST_F(ParticleSystemTest, DualPointEmitterCyclesItsPointsAcrossInitAndRespawns)
     for (const Particle& p : system->particles())
         EXPECT_EQ(p.velocity, Vector3(0.01f, 0.0f, 0.0f));
 
-    // One update with every particle alive: each drifts by 0.01 in x and
-    // by 0.05 noise1(x) in z.
+    // One step with every particle alive: each drifts by 0.01 in x and by
+    // 0.05 noise1(x) in z.
     const Perlin& noise = Perlin::instance();
-    system->update(0.02f);
+    system->update(ParticleSystem::kStep);
     for (size_t k = 0; k < 4; ++k) {
         const Particle& p = system->particles()[k];
         EXPECT_EQ(p.position.x, xs[k] + 0.01f);
@@ -302,7 +401,7 @@ TEST_F(ParticleSystemTest, DualPointEmitterCyclesItsPointsAcrossInitAndRespawns)
     // Kill them all: they are re-emitted in array order from 1, 2, 0, 1.
     for (Particle& p : system->particles())
         p.life = 0.0f;
-    system->update(0.04f);
+    system->update(2.0f * ParticleSystem::kStep);
     xs.clear();
     for (const Particle& p : system->particles())
         xs.push_back(p.position.x);

@@ -13,10 +13,10 @@ using namespace orvo;
 
 namespace {
 
-// The generator's sequence as it stands, without advancing it.
+// A stream's sequence as it stands, without advancing it.
 class Predictor {
 public:
-    Predictor() : state_(particleRandomState()) {}
+    explicit Predictor(const RandomStream& stream) : state_(stream.state()) {}
     float next() { return stepParticleRandom(state_); }
 
 private:
@@ -54,19 +54,41 @@ TEST(ParticleRandom, StaysInMinusOneToOneAndCoversTheRange)
     EXPECT_GT(highest, 0.999f);
 }
 
-TEST(ParticleRandom, ModuleGeneratorAndRandomVectorOrder)
+TEST(ParticleRandom, StreamsAreSeededIndependentAndDrawVectorsZYX)
 {
-    Predictor p;
-    float a = p.next(), b = p.next();
-    EXPECT_EQ(particleRandom(), a);
-    EXPECT_EQ(particleRandom(), b);
+    RandomStream a, b(0xDEADBEEFu);
+    EXPECT_EQ(a.state(), 1u) << "the default seed is the generator's classic 1";
+    Predictor pa(a), pb(b);
+    // Drawing from one stream leaves the other where it was.
+    const float a1 = pa.next(), a2 = pa.next();
+    EXPECT_EQ(a.next(), a1);
+    EXPECT_EQ(a.next(), a2);
+    EXPECT_EQ(b.next(), pb.next());
 
-    float first = p.next(), second = p.next(), third = p.next();
-    Vector3 v = randomVector();
+    const float first = pa.next(), second = pa.next(), third = pa.next();
+    const Vector3 v = a.nextVector();
     EXPECT_EQ(v.z, first);
     EXPECT_EQ(v.y, second);
     EXPECT_EQ(v.x, third);
-    EXPECT_EQ(particleRandom(), p.next()) << "randomVector draws exactly three values";
+    EXPECT_EQ(a.next(), pa.next()) << "nextVector draws exactly three values";
+
+    // Reseeding starts the sequence again.
+    a.reseed(1u);
+    uint32_t state = 1u;
+    EXPECT_EQ(a.next(), stepParticleRandom(state));
+
+    // Two emitters draw from streams of their own.
+    SphereEmitter e1, e2;
+    e1.massBase = e2.massBase = 1.0f;
+    Particle p1, p2;
+    e1.initParticle(p1);
+    e1.initParticle(p1);
+    e2.initParticle(p2);
+    Particle first1;
+    SphereEmitter fresh;
+    fresh.massBase = 1.0f;
+    fresh.initParticle(first1);
+    EXPECT_EQ(p2.inverseMass, first1.inverseMass) << "e1's draws did not move e2's stream";
 }
 
 TEST(Emitter, InitParticleDrawsMassSizeLifeDurationInThisOrder)
@@ -83,7 +105,7 @@ TEST(Emitter, InitParticleDrawsMassSizeLifeDurationInThisOrder)
     e.durationBase = 4.0f;
     e.durationSpread = 1.0f;
 
-    Predictor p;
+    Predictor p(e.stream);
     double r1 = p.next(), r2 = p.next(), r3 = p.next(), r4 = p.next();
     Particle particle;
     particle.position = {1, 2, 3};
@@ -99,7 +121,7 @@ TEST(Emitter, InitParticleDrawsMassSizeLifeDurationInThisOrder)
     float life = static_cast<float>(5.0 + r3);
     EXPECT_EQ(particle.life, life);
     EXPECT_EQ(particle.decay, static_cast<float>(double(life) / (4.0 + r4)));
-    EXPECT_EQ(particleRandom(), p.next()) << "initParticle draws exactly four values";
+    EXPECT_EQ(e.stream.next(), p.next()) << "initParticle draws exactly four values";
 }
 
 TEST(SphereEmitter, EmitsOnTheSurfaceMovingOutwards)
@@ -111,7 +133,7 @@ TEST(SphereEmitter, EmitsOnTheSurfaceMovingOutwards)
     e.speedBase = 0.25f;
     e.speedScale = 2.0f;
 
-    Predictor p;
+    Predictor p(e.stream);
     for (int i = 0; i < 4; ++i)
         p.next();
     float z = p.next(), y = p.next(), x = p.next();
@@ -127,7 +149,7 @@ TEST(SphereEmitter, EmitsOnTheSurfaceMovingOutwards)
     EXPECT_NEAR((particle.position - e.center).length(), 0.5f, 1e-6f);
     EXPECT_GE(speed, 0.5f * 2.0f + 0.25f);
     EXPECT_LT(speed, 1.5f * 2.0f + 0.25f);
-    EXPECT_EQ(particleRandom(), p.next()) << "emit draws exactly eight values";
+    EXPECT_EQ(e.stream.next(), p.next()) << "emit draws exactly eight values";
 }
 
 TEST(SphereEmitter, UpdateMovesAgesAndRespawnsOnlyWhenAsked)

@@ -37,18 +37,18 @@ TEST(RoadStateSetup, VisibilityAndLengthByBeat)
     }
 }
 
-TEST(RoadStateSetup, RetractingLeavesVisibilityAsItWas)
+TEST(RoadStateSetup, RetractingShowsTheRoadHoweverPlaybackGotThere)
 {
-    RoadStateSetup node;
-    EXPECT_EQ(node.kind(), NodeKind::State);
-    node.update(10.0f);
-    ASSERT_FALSE(node.visible());
-    node.update(100.0f); // jumped straight into the retraction
-    EXPECT_FALSE(node.visible());
-    EXPECT_FLOAT_EQ(node.length(), 24.0f);
-    node.update(50.0f);
-    node.update(100.0f);
-    EXPECT_TRUE(node.visible());
+    // Started in the retraction (a seek, --from 100) or played into it from
+    // before beat 22 or from the growth: the same road at the same beat.
+    for (float before : {10.0f, 50.0f, 112.5f}) {
+        RoadStateSetup node;
+        EXPECT_EQ(node.kind(), NodeKind::State);
+        node.update(before);
+        node.update(100.0f);
+        EXPECT_TRUE(node.visible()) << "after beat " << before;
+        EXPECT_FLOAT_EQ(node.length(), 24.0f) << "after beat " << before;
+    }
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// The spring system: step thresholds, Verlet integration with the floor,
-// pinned masses and the default constraint.
+// The spring system: the fixed steps, rewinding, Verlet integration with
+// the floor, pinned masses and the default constraint.
 
 #include "effects/SpringSystem.h"
 
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -30,40 +31,80 @@ bool finite(const Vector3& v)
 
 } // namespace
 
-// From rest, one Verlet step under a unit force along x moves a mass by
-// exactly dt²: the displacement shows which dt the step ran with.
-TEST(SpringSystem, StepThresholdsAndClamps)
+// From rest, k Verlet steps under a unit force along x move a mass by
+// dt² k (k + 1) / 2: the displacement shows how many steps ran.
+TEST(SpringSystem, RunsEveryFixedStepPassed)
 {
     struct Case {
         const char* name;
         float from, to;
-        float storedDt;  // dt() after the step
-        bool moves;
+        int steps; // of 1/30 beat between the two calls
     };
     const Case cases[] = {
-        {"below 0.001 is skipped", 1.0f, 1.0005f, 0.0005f, false},
-        {"the same time is skipped", 2.0f, 2.0f, 0.0f, false},
-        {"a short step runs as 1/60", 1.0f, 1.005f, SpringSystem::kMinStep, true},
-        {"a step inside the range is kept", 1.0f, 1.03f, 0.03f, true},
-        {"a long pause runs as 1/15", 1.0f, 11.0f, SpringSystem::kMaxStep, true},
-        {"time running backwards", 1.03f, 1.0f, 0.03f, true},
+        {"the same time (a pause) runs nothing", 2.0f, 2.0f, 0},
+        {"short of the next step's end", 1.0f, 1.03f, 0},
+        {"one step", 1.0f, 1.04f, 1},
+        {"a long pause runs every step", 1.0f, 11.0f, 300},
+        {"time running backwards runs nothing", 1.04f, 1.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpringSystem s;
         s.setForceFunc(std::make_unique<ConstantForce>(Vector3(1.0f, 0.0f, 0.0f)));
-        s.step(c.from); // settles lastTime; moves the mass from rest by some amount
+        s.step(c.from); // no mass yet: only the clock moves
         int m = s.addMass(Vector3(0.0f, 5.0f, 0.0f), false);
         s.step(c.to);
-        EXPECT_EQ(s.lastTime(), c.to) << "the time is recorded either way";
-        float expectedDt = c.moves ? c.storedDt : std::fabs(c.to - c.from);
-        EXPECT_NEAR(s.dt(), expectedDt, 1e-6f);
-        float dx = s.masses()[m].position.x;
-        if (c.moves)
-            EXPECT_EQ(dx, s.dt() * s.dt());
-        else
-            EXPECT_EQ(dx, 0.0f);
+        EXPECT_EQ(s.lastTime(), StepClock::timeOf(StepClock::stepAt(std::max(c.from, c.to))));
+        EXPECT_EQ(s.dt(), SpringSystem::kStep);
+        const double h = double(SpringSystem::kStep) * SpringSystem::kStep;
+        EXPECT_NEAR(s.masses()[m].position.x, h * c.steps * (c.steps + 1) / 2.0, 1e-3 * (1 + c.steps));
+        if (c.steps == 0) {
+            EXPECT_EQ(s.masses()[m].position.x, 0.0f);
+        }
     }
+}
+
+TEST(SpringSystem, TheStateAtATimeDoesNotDependOnTheFramesThatLedThereAndRewindGoesBack)
+{
+    auto makeChain = [] {
+        auto s = std::make_unique<SpringSystem>();
+        s->setForceFunc(std::make_unique<CathedralSpringForceFunc>());
+        s->setConstraintFunc(std::make_unique<DefaultSpringConstraintFunc>());
+        for (int k = 0; k < 8; ++k)
+            s->addMass(Vector3(4.0f * k, 30.0f, 2.0f), k == 0 || k == 7);
+        for (int j = 0; j < 7; ++j)
+            s->addSpring(j, j + 1, 5.0f);
+        s->saveStart();
+        s->rewind(100.0f);
+        return s;
+    };
+    auto release = [](SpringSystem& s) {
+        return [&s](float t) {
+            if (t > 102.0f)
+                s.masses()[7].pinned = false;
+        };
+    };
+    auto once = makeChain();
+    once->advance(104.5f, release(*once));
+    for (double fps : {144.0, 60.0, 9.0}) {
+        SCOPED_TRACE(fps);
+        auto played = makeChain();
+        for (double beat = 100.0; beat < 104.5; beat += (140.0 / 60.0) / fps)
+            played->advance(static_cast<float>(beat), release(*played));
+        played->advance(104.5f, release(*played));
+        for (size_t k = 0; k < once->masses().size(); ++k)
+            EXPECT_EQ(played->masses()[k].position, once->masses()[k].position) << k;
+    }
+    // Played on past the release, then rewound: pins and positions are back.
+    auto rewound = makeChain();
+    rewound->advance(110.0f, release(*rewound));
+    ASSERT_FALSE(rewound->masses()[7].pinned);
+    rewound->rewind(100.0f);
+    EXPECT_TRUE(rewound->masses()[7].pinned);
+    EXPECT_EQ(rewound->masses()[3].position, Vector3(12.0f, 30.0f, 2.0f));
+    rewound->advance(104.5f, release(*rewound));
+    for (size_t k = 0; k < once->masses().size(); ++k)
+        EXPECT_EQ(rewound->masses()[k].position, once->masses()[k].position) << k;
 }
 
 TEST(SpringSystem, FloorStopsIntegrationAtZero)
@@ -137,12 +178,12 @@ TEST(SpringSystem, WithoutForceFunctorMassesKeepTheirForce)
     int still = s.addMass(Vector3(0.0f, 1.0f, 0.0f), false);
     int pushed = s.addMass(Vector3(0.0f, 1.0f, 0.0f), false);
     s.masses()[pushed].massForce = Vector3(100.0f, 0.0f, 0.0f);
-    s.step(0.05f);
-    s.step(0.1f);
+    s.step(SpringSystem::kStep);
+    s.step(2.0f * SpringSystem::kStep);
     EXPECT_EQ(s.masses()[still].position, Vector3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(s.masses()[pushed].massForce, Vector3(100.0f, 0.0f, 0.0f));
-    // Two steps of dt 0.05 from rest: 100 × 0.0025 × (1 + 2).
-    EXPECT_NEAR(s.masses()[pushed].position.x, 0.75f, 1e-5f);
+    // Two steps of 1/30 from rest: 100 × (1/900) × (1 + 2).
+    EXPECT_NEAR(s.masses()[pushed].position.x, 1.0f / 3.0f, 1e-5f);
 }
 
 TEST(SpringSystem, AddSpringRefusesIndicesOutOfRange)

@@ -54,9 +54,10 @@ void CathedralChains::update(float beat)
     std::vector<SpringSystem::Mass>& masses = springs_->masses();
     if (static_cast<int32_t>(masses.size()) < kLinks || static_cast<int32_t>(links_.size()) < kLinks)
         return;
-    if (beat > releaseTime_)
-        masses[kLinks - 1].pinned = false;
-    springs_->step(beat);
+    springs_->advance(beat, [&](float stepTime) {
+        if (stepTime > releaseTime_)
+            masses[kLinks - 1].pinned = false;
+    });
     placeLinks();
 }
 

@@ -20,7 +20,7 @@ namespace orvo::cathedral {
 //
 // Build: construct, addLink for k = 0..13 (each link the first child of
 // the one before, the first of the chain node), then finish().
-class CathedralChains : public corvane::Node {
+class CathedralChains : public corvane::Node, public Simulation {
 public:
     static constexpr int32_t kLinks = 14;
     static constexpr float kLinkLength = 5.0f;
@@ -34,7 +34,12 @@ public:
     // Adds the springs and lets the chain settle (256 steps of 1/30).
     void finish();
 
+    // Steps the springs up to the beat (the last mass let go at the first
+    // step after the release beat) and places the links.
     void update(float beat) override;
+    // Simulation: the springs' start is the settled chain.
+    void saveStart() override { springs_->saveStart(); }
+    void rewind(float start) override { springs_->rewind(start); }
 
     float releaseTime() const { return releaseTime_; }
     const corvane::Ref<SpringSystem>& springs() const { return springs_; }

@@ -31,20 +31,22 @@ CathedralParticleSystem::CathedralParticleSystem(const Ref<Program>& program, co
 
 void CathedralParticleSystem::update(float beat)
 {
-    sphere_->durationBase = 0.0f;
-    sphere_->respawn = true;
-    sphere_->durationSpread = 8.0f;
-    if (startTime_ < beat && beat < endTime_) {
-        sphere_->center = path_.at(beat + kStreamLead);
-        setVisible(true);
-        ParticleSystem::update(beat + kStreamLead);
-    } else {
-        setVisible(false);
-    }
+    setVisible(startTime_ < beat && beat < endTime_);
+    ParticleSystem::update(beat + kStreamLead);
+}
+
+bool CathedralParticleSystem::prepareStep(float stepTime)
+{
+    const float beat = stepTime - kStreamLead;
+    if (!(startTime_ < beat && beat < endTime_))
+        return false;
+    sphere_->openStream(path_.at(stepTime), 8.0f);
+    return true;
 }
 
 CathedralCubeSplineEmitter::CathedralCubeSplineEmitter(EnvelopePath path_) : path(std::move(path_))
 {
+    stream.reseed(kSeed);
     startTime = path.firstKeyTime();
     endTime = path.lastKeyTime();
     range = endTime - startTime;
@@ -63,15 +65,15 @@ void CathedralCubeSplineEmitter::emit(Particle& p)
 {
     const int32_t n = emitCount++;
     const float tp = static_cast<float>(n) * (1.0f / 1024.0f) * range + startTime;
-    const float r1 = random();
-    const float r2 = random();
+    const float r1 = stream.next();
+    const float r2 = stream.next();
     const float a = (r2 + tp) * kTwoPi;
     initParticle(p);
-    const float r3 = random();
+    const float r3 = stream.next();
     p.life += (r3 + 1.1f) * 5.0f;
     p.position = path.at(tp);
     p.velocity = Vector3(tp, std::sin(a), std::cos(a));
-    const float r4 = random();
+    const float r4 = stream.next();
     p.force = Vector3(a, 3.0f * r1, r4 * kHalfPi);
 }
 
@@ -104,10 +106,13 @@ bool CathedralCubeSystem::shownAt(float beat, float endTime)
 
 void CathedralCubeSystem::update(float beat)
 {
-    const bool shown = shownAt(beat, endTime_);
-    setVisible(shown);
-    if (shown)
-        ParticleSystem::update(beat);
+    setVisible(shownAt(beat, endTime_));
+    ParticleSystem::update(beat);
+}
+
+bool CathedralCubeSystem::prepareStep(float stepTime)
+{
+    return shownAt(stepTime, endTime_);
 }
 
 } // namespace orvo::cathedral

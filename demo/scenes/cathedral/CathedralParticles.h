@@ -36,7 +36,11 @@ public:
     CathedralParticleSystem(const corvane::Ref<corvane::Program>& program,
                             const corvane::Ref<corvane::SamplerSet>& samplers, EnvelopePath path,
                             std::unique_ptr<SphereEmitter> emitter);
+    // Shown inside the span; steps run on the time kStreamLead ahead.
     void update(float beat) override;
+    // Steps whose beat (stepTime − kStreamLead) lies inside the span run,
+    // with the emitter at the path's position at stepTime.
+    bool prepareStep(float stepTime) override;
 
     const EnvelopePath& path() const { return path_; }
     float startTime() const { return startTime_; }
@@ -54,15 +58,14 @@ private:
 // path's end to its start. The particle fields hold: velocity.x the path
 // time, force.x the angle, force.y the orbit radius, force.z the angular
 // speed. Particles never die.
-class CathedralCubeSplineEmitter : public Emitter {
+class CathedralCubeSplineEmitter : public RewindableEmitter<CathedralCubeSplineEmitter, Emitter> {
 public:
+    static constexpr uint32_t kSeed = 0xDEADBEEFu;
+
     explicit CathedralCubeSplineEmitter(EnvelopePath path);
     void emit(Particle& particle) override;
     void update(std::vector<Particle>& particles, float dt) override;
 
-    float random() { return stepParticleRandom(randomState); }
-
-    uint32_t randomState = 0xDEADBEEFu;
     EnvelopePath path;
     float startTime, endTime, range;
     int32_t emitCount = 0;
@@ -76,6 +79,8 @@ public:
     CathedralCubeSystem(const corvane::Ref<corvane::Program>& program,
                         const corvane::Ref<corvane::SamplerSet>& samplers, const EnvelopePath& path);
     void update(float beat) override;
+    // Only steps at which the swarm is out run.
+    bool prepareStep(float stepTime) override;
 
     // Whether a swarm whose path ends at endTime is out at this beat.
     static bool shownAt(float beat, float endTime);

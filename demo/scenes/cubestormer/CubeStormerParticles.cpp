@@ -10,6 +10,7 @@ using namespace cubestormer;
 
 CubeStormerEmitter::CubeStormerEmitter()
 {
+    stream.reseed(kSeed);
     respawn = false;
     durationBase = 0.0f;
     durationSpread = 0.0f;
@@ -28,12 +29,12 @@ CubeStormerEmitter::CubeStormerEmitter()
 void CubeStormerEmitter::emit(Particle& particle)
 {
     initParticle(particle);
-    const float r1 = random();
-    const float r2 = random();
-    const float r3 = random();
+    const float r1 = stream.next();
+    const float r2 = stream.next();
+    const float r3 = stream.next();
     const Vector3 offset(r1 * extent.x, r2 * extent.y, r3 * extent.z);
     particle.position = center + offset;
-    const float r4 = random();
+    const float r4 = stream.next();
     const float s = (0.5f * r4 + 1.0f) * speedScale + speedBase;
     particle.velocity = offset * s;
 }
@@ -60,9 +61,13 @@ CubeStormerParticleSystem::CubeStormerParticleSystem()
 
 void CubeStormerParticleSystem::update(float beat)
 {
+    ParticleSystem::update(beat - kBurstDelay);
+}
+
+bool CubeStormerParticleSystem::prepareStep(float u)
+{
     CubeStormerEmitter& e = burstEmitter();
     e.durationSpread = 4.0f;
-    const float u = beat - kBurstDelay;
     if (const Window* w = windowAt(u)) {
         e.extent = w->extent;
         e.center = w->center;
@@ -71,7 +76,7 @@ void CubeStormerParticleSystem::update(float beat)
         e.respawn = false;
         e.durationSpread = 0.0f;
     }
-    ParticleSystem::update(u);
+    return true;
 }
 
 void CubeStormerParticleSystem::draw(corvane::Device&, float) { }

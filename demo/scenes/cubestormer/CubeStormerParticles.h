@@ -14,17 +14,15 @@ namespace orvo {
 // Emits from a box (center ± extent) and sends each particle away from the
 // box's centre, at a speed that grows with its distance from it. Moves,
 // ages and re-emits its particles as SphereEmitter does (whose radius it
-// does not use). Its random sequence is its own, stepped like
-// particleRandom's.
-class CubeStormerEmitter : public SphereEmitter {
+// does not use). Its stream is seeded with kSeed.
+class CubeStormerEmitter : public RewindableEmitter<CubeStormerEmitter, SphereEmitter> {
 public:
+    static constexpr uint32_t kSeed = 0xDEADBEEFu;
+
     CubeStormerEmitter();
     void emit(Particle& particle) override;
 
-    float random() { return stepParticleRandom(randomState); }
-
     Vector3 extent{1.0f, 0.0f, 0.0f};
-    uint32_t randomState = 0xDEADBEEFu;
 };
 
 // The burst particles: a node of the tree whose update opens the emitter
@@ -33,10 +31,11 @@ public:
 class CubeStormerParticleSystem : public ParticleSystem {
 public:
     CubeStormerParticleSystem();
-    // u = beat − 0.5; inside a window of u the emitter is placed at that
-    // window's face and respawns, outside it lets the particles die out;
-    // then one simulation step to u.
+    // Runs the simulation's steps up to u = beat − 0.5.
     void update(float beat) override;
+    // Inside a window of u (the step's time) the emitter is placed at that
+    // window's face and respawns; outside it lets the particles die out.
+    bool prepareStep(float u) override;
     void draw(corvane::Device& device, float beat) override;
 
     CubeStormerEmitter& burstEmitter() const { return *static_cast<CubeStormerEmitter*>(emitter()); }

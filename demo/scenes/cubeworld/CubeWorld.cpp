@@ -56,7 +56,6 @@ std::unique_ptr<Emitter> cloudEmitter()
     emitter->lifeBase = 1.0f;
     emitter->sizeBase = 1.5f;
     emitter->sizeSpread = 1.0f;
-    emitter->randomState = 0xDEADBEEFu;
     return emitter;
 }
 

@@ -7,11 +7,11 @@ namespace orvo::cubeworld {
 void CubeWorldCloudEmitter::emit(Particle& particle)
 {
     initParticle(particle);
-    const float r1 = stepParticleRandom(randomState);
-    const float r2 = stepParticleRandom(randomState);
-    const float r3 = stepParticleRandom(randomState);
-    const float r4 = stepParticleRandom(randomState);
-    const float r5 = stepParticleRandom(randomState);
+    const float r1 = stream.next();
+    const float r2 = stream.next();
+    const float r3 = stream.next();
+    const float r4 = stream.next();
+    const float r5 = stream.next();
     const float radius = 3.0f * r1 + 9.0f;
     const float angle = 6.2831855f * r2;
     particle.position = Vector3(radius * std::sin(angle), 4.0f * r3 + 4.0f, radius * std::cos(angle));

@@ -80,12 +80,21 @@ CubeLightCylinderController::CubeLightCylinderController(const Ref<Envelope> cha
         channels_[i] = inBeats(channels[i]);
 }
 
+Vector3 CubeLightCylinderController::positionAt(float time) const
+{
+    return Vector3(channels_[0]->evaluate(time), channels_[1]->evaluate(time), channels_[2]->evaluate(time));
+}
+
 void CubeLightCylinderController::update(Node& node, float time)
 {
     NodeTransform& t = node.transform();
-    t.position = Vector3(channels_[0]->evaluate(time), channels_[1]->evaluate(time), channels_[2]->evaluate(time));
+    t.position = positionAt(time);
     t.rotation = Vector3(-channels_[3]->evaluate(time), -channels_[4]->evaluate(time), -channels_[5]->evaluate(time));
-    emitter_->points[index_] = t.position;
+}
+
+void CubeLightCylinderController::aimSparks(float stepTime) const
+{
+    emitter_->points[index_] = positionAt(stepTime);
 }
 
 } // namespace orvo::cylinderworld

@@ -82,14 +82,19 @@ private:
     corvane::Ref<corvane::Envelope> channels_[6];
 };
 
-// A cube light: position from channels 0-2 and every rotation negated; the
-// sparks' source point `index` follows it, so that the sparks leave from
-// where the light is in this frame.
+// A cube light: position from channels 0-2 and every rotation negated. The
+// sparks' source point `index` follows it step by step (aimSparks, called
+// with each step's time by the sparks' simulation), so that the sparks
+// leave from where the light is at that step.
 class CubeLightCylinderController : public corvane::Controller {
 public:
     CubeLightCylinderController(const corvane::Ref<corvane::Envelope> channels[6], DualPointEmitter* emitter,
                                 int32_t index);
     void update(corvane::Node& node, float time) override;
+    // The light's position at the time (channels 0-2).
+    Vector3 positionAt(float time) const;
+    // Puts the emitter's source point `index` at positionAt(stepTime).
+    void aimSparks(float stepTime) const;
 
 private:
     corvane::Ref<corvane::Envelope> channels_[6];

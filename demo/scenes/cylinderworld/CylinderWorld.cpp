@@ -135,6 +135,10 @@ Ref<Scene> CylinderWorld::buildScene()
     sparks_->init(kSparkCount);
     sparkEmitter->durationBase = 0.2f;
     sparkEmitter->durationSpread = 0.1f;
+    // The sparks leave from where the cube lights are at each step.
+    for (CubeLightCylinderController* light : cubeLightControllers_)
+        if (light)
+            sparks_->addStepInput([light](float stepTime) { light->aimSparks(stepTime); });
     sparks_->setParent(root);
     sun->setNextSibling(sparks_);
 
@@ -283,7 +287,9 @@ void CylinderWorld::addCubeLights(SceneContent& content, const Ref<Node>& geomet
         emitter->points[i] = positionAtZero(content, item);
         Ref<Envelope> channels[6];
         content.channels6(item, channels);
-        node->addController(makeRef<CubeLightCylinderController>(channels, emitter, i));
+        Ref<CubeLightCylinderController> controller = makeRef<CubeLightCylinderController>(channels, emitter, i);
+        cubeLightControllers_[i] = controller.get();
+        node->addController(controller);
         Ref<CubeLight> light = makeRef<CubeLight>();
         light->setColour({1.0f, 1.0f, 1.0f});
         light->setIntensity(1.0f);

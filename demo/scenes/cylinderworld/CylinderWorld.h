@@ -16,6 +16,10 @@
 
 namespace orvo {
 
+namespace cylinderworld {
+class CubeLightCylinderController;
+}
+
 // The second scene (beats 128-192): concrete, metal and mud cylinders rise
 // spinning out of a sand ground, each with an electric flash on the ground
 // and a flare; walls move up and down with short flashes; six metal cubes
@@ -103,6 +107,7 @@ private:
     int32_t groupEnd_[kFlashGroups] = {0, 0, 0, 0};
     corvane::Ref<corvane::SamplerSet> logoSamplers_;
     corvane::Ref<corvane::Node> cubeLightNodes_[3];
+    cylinderworld::CubeLightCylinderController* cubeLightControllers_[3] = {}; // held by cubeLightNodes_
     corvane::Ref<corvane::SamplerSet> cubeGlowSamplers_;
     // The flash, logo and glow shapes (bins 8-12), drawn by the hooks.
     corvane::Ref<corvane::SubModel> shapes_[Bins::kCount];

@@ -31,7 +31,6 @@ std::unique_ptr<ElectricChairEmitter> makeGreetEmitter()
     e->speedBase = 0.0f;
     e->speedScale = 0.05f;
     e->sizeRate = -0.01f;
-    e->randomState = 0xDEADBEEFu;
     return e;
 }
 

@@ -30,15 +30,27 @@ void ElectricChairGreetController::update(Node& node, float beat)
     }
     node.transform().rotation.y = -pitch_->evaluate(beat);
     node.setVisible(true);
-    if (emitter_ && beat > last_ && beat < last_ + kGreetSparkWindow) {
-        emitter_->respawn = true;
-        emitter_->durationBase = 0.0f;
-        emitter_->durationSpread = 2.0f;
-        emitter_->sizeRate = -0.5f * emitter_->sizeBase;
-        emitter_->center = node.transform().worldPosition;
-        if (beat > last_ + kGreetBurstBeats)
-            emitter_->respawn = false;
-    }
+}
+
+Vector3 ElectricChairGreetController::restingPosition(const Node& node) const
+{
+    NodeTransform resting = node.transform();
+    resting.rotation.y = -pitch_->evaluate(last_);
+    Matrix4 world = resting.buildLocalMatrix();
+    if (node.parent())
+        world = node.parent()->transform().worldMatrix * world;
+    return world.translation();
+}
+
+void ElectricChairGreetController::aimSparks(const Node& node, float stepTime) const
+{
+    if (!emitter_ || !(stepTime > last_ && stepTime < last_ + kGreetSparkWindow))
+        return;
+    emitter_->respawn = stepTime <= last_ + kGreetBurstBeats;
+    emitter_->durationBase = 0.0f;
+    emitter_->durationSpread = 2.0f;
+    emitter_->sizeRate = -0.5f * emitter_->sizeBase;
+    emitter_->center = restingPosition(node);
 }
 
 Ref<Envelope> makeGreetAlphaEnvelope(float l)

@@ -15,12 +15,22 @@ class ElectricChairEmitter;
 // f to 8 beats after the last key l, pitched about its pivot as the channel
 // says (negated). For two beats after l it aims the shared spark emitter at
 // itself, respawning sparks for the first quarter beat only: the burst.
+// The aiming is done for every step of the sparks' simulation, from the
+// step's time (aimSparks), not from the frame's.
 class ElectricChairGreetController : public corvane::Controller {
 public:
     // Converts the pitch channel's key times to beats (once per envelope).
     // The channel must have at least one key.
     ElectricChairGreetController(const corvane::Ref<corvane::Envelope>& pitch, ElectricChairEmitter* emitter);
     void update(corvane::Node& node, float beat) override;
+    // Inside the burst window around stepTime: aims the emitter at where
+    // the greeting (node, the one this controller flies) hangs once its
+    // flight has ended, and opens it for the burst's first quarter beat.
+    // Outside the window it leaves the emitter alone.
+    void aimSparks(const corvane::Node& node, float stepTime) const;
+    // Where the greeting's origin lies once its flight has ended: its
+    // parent's world matrix times its local matrix at the last key.
+    corvane::Vector3 restingPosition(const corvane::Node& node) const;
 
     float firstKeyTime() const { return first_; }
     float lastKeyTime() const { return last_; }

@@ -142,6 +142,7 @@ void ElectricChairNodes::addGreeting(int32_t k, ElectricChairEmitter* sparks)
     t.rotation = Vector3(content_.valueAtZero(item, 3), content_.valueAtZero(item, 4), content_.valueAtZero(item, 5));
     greeting->addController(flight);
     parent->addChild(greeting);
+    flights_.push_back({flight.get(), greeting.get()});
 
     Ref<PointLight> light = makeRef<PointLight>(kWhite, 1.0f, 3.0f);
     light->transform().mode = TransformMode::Translate;
@@ -235,6 +236,9 @@ Ref<ElectricChairParticleSystem> ElectricChairNodes::addGreetSparks(std::unique_
     sparks->addOperator(std::make_unique<Force>(Vector3(0.0f, -1.0f, 0.0f), 0.5f));
     sparks->addOperator(std::make_unique<ForceToVelocity>());
     sparks->init(kParticles);
+    // The greetings' bursts aim the emitter step by step, in greeting order.
+    for (const Flight& f : flights_)
+        sparks->addStepInput([f](float t) { f.controller->aimSparks(*f.greeting, t); });
     appendTopLevel(sparks);
     return sparks;
 }

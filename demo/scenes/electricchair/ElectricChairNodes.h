@@ -10,10 +10,12 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace orvo::electricchair {
 
 class ElectricChairEmitter;
+class ElectricChairGreetController;
 class ElectricChairParticleSystem;
 
 // Where the scene's content is.
@@ -69,7 +71,14 @@ private:
     corvane::Ref<corvane::SamplerSetNode> greetingsNode();
     corvane::Ref<corvane::SamplerSetNode> pipesNode();
 
+    // A greeting's flight controller and its node (both held by the tree).
+    struct Flight {
+        ElectricChairGreetController* controller;
+        corvane::Node* greeting;
+    };
+
     SceneContent& content_;
+    std::vector<Flight> flights_;
     corvane::Ref<corvane::Group> root_;
     corvane::Node* lastTopLevel_;
     corvane::Ref<corvane::SamplerSetNode> greetings_, pipes_;

@@ -21,16 +21,11 @@ ElectricChairParticleSystem2::ElectricChairParticleSystem2(const Ref<Program>& p
     setEmitter(std::move(emitter));
 }
 
-void ElectricChairParticleSystem2::update(float time)
+bool ElectricChairParticleSystem2::prepareStep(float stepTime)
 {
-    sphere_->respawn = true;
-    sphere_->durationBase = 0.0f;
-    sphere_->durationSpread = 8.0f;
-    if (time > path_.firstKeyTime())
-        sphere_->center = path_.at(time + kWormSparkLead);
-    else
-        sphere_->center = Vector3(0.0f, kParkedY, 0.0f);
-    ParticleSystem::update(time);
+    const bool started = stepTime > path_.firstKeyTime();
+    sphere_->openStream(started ? path_.at(stepTime + kWormSparkLead) : Vector3(0.0f, kParkedY, 0.0f), 8.0f);
+    return true;
 }
 
 void ElectricChairParticleSystem2::draw(Device& device, float time)

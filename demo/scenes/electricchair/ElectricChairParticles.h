@@ -34,8 +34,9 @@ public:
     ElectricChairParticleSystem2(const corvane::Ref<corvane::Program>& program,
                                  const corvane::Ref<corvane::SamplerSet>& samplers, EnvelopePath path,
                                  std::unique_ptr<SphereEmitter> emitter);
-    // Moves the emitter to the path, then steps the simulation.
-    void update(float time) override;
+    // Before each step: opens the emitter and moves it to the path at the
+    // step's time (or parks it before the path starts).
+    bool prepareStep(float stepTime) override;
     void draw(corvane::Device& device, float time) override;
 
     static constexpr float kParkedY = -10.0f;

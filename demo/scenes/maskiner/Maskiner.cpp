@@ -186,6 +186,10 @@ Ref<Scene> Maskiner::buildScene()
                 particleSystems_[k] = makeRef<ParticleSystem>();
                 particleSystems_[k]->setEmitter(std::move(emitter));
                 particleSystems_[k]->init(kStreamParticles);
+                // From the scatter cue on the streams leave their pipes.
+                MaskinSplineEmitter* stream = emitters_[k];
+                particleSystems_[k]->addStepInput(
+                    [stream](float stepTime) { stream->scatter = stepTime >= kStreamsScatter; });
             }
         }
     }
@@ -286,7 +290,7 @@ void Maskiner::drawIntoLightBuffer(Device& device, const Matrix4& view, float ti
     setUniform1f(light, "NormalOffset", 0.1f);
     drawBin(device, mesh_->bin(kHandBin));
 
-    // The streams; from the scatter cue on they leave their pipes.
+    // The streams.
     const Program* particles = particleProgram_.get();
     device.useProgram(particleProgram_);
     setUniform2f(particles, "viewport", invViewport()[0], invViewport()[1]);
@@ -299,7 +303,6 @@ void Maskiner::drawIntoLightBuffer(Device& device, const Matrix4& view, float ti
     device.bindSamplerSet(particleSamplers_);
     for (int32_t k = 0; k < kMachines; ++k) {
         particleSystems_[k]->drawPoints(device, time);
-        emitters_[k]->scatter = time >= kStreamsScatter;
     }
 
     device.applyRasterState(RasterState());

@@ -6,6 +6,7 @@ namespace orvo::maskiner {
 
 MaskinSplineEmitter::MaskinSplineEmitter(EnvelopePath path) : path_(std::move(path))
 {
+    stream.reseed(kSeed);
     if (path_.z && path_.z->firstKey()) {
         pathStart_ = path_.z->firstKey()->time;
         pathEnd_ = path_.z->lastKey()->time;
@@ -37,9 +38,9 @@ void MaskinSplineEmitter::update(std::vector<Particle>& particles, float dt)
 {
     if (scatter) {
         for (Particle& p : particles) {
-            const float r1 = stepParticleRandom(random_);
-            const float r2 = stepParticleRandom(random_);
-            const float r3 = stepParticleRandom(random_);
+            const float r1 = stream.next();
+            const float r2 = stream.next();
+            const float r3 = stream.next();
             p.position.x += r1 * 0.2f * dt;
             p.position.y += r2 * 0.2f * dt;
             p.position.z += (r3 * 0.2f - 0.5f) * dt;

@@ -12,9 +12,9 @@ namespace orvo::maskiner {
 // `life`, advances a quarter of a path beat per beat, wraps from the path's
 // end back to its start, and sits off the axis by a small offset that turns
 // from particle to particle, so that the stream spirals. With `scatter` set
-// the particles leave the path and drift away, jittered by a generator of
-// the emitter's own.
-class MaskinSplineEmitter : public Emitter {
+// the particles leave the path and drift away, jittered by the emitter's
+// stream (seeded with kSeed).
+class MaskinSplineEmitter : public RewindableEmitter<MaskinSplineEmitter, Emitter> {
 public:
     static constexpr int32_t kSlots = 255;      // places along the path
     static constexpr float kSpiral = 0.02f;     // distance off the axis
@@ -39,7 +39,6 @@ private:
     float pathStart_ = 0.0f;
     float pathEnd_ = 0.0f;
     int32_t emitted_ = 0;
-    uint32_t random_ = kSeed;
 };
 
 } // namespace orvo::maskiner

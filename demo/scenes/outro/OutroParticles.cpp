@@ -8,6 +8,7 @@ using namespace corvane;
 
 OutroCubeSplineEmitter::OutroCubeSplineEmitter(EnvelopePath path) : path_(std::move(path))
 {
+    stream.reseed(kSeed);
     for (Envelope* e : {path_.x.get(), path_.y.get(), path_.z.get()})
         if (e)
             e->convertSecondsToBeats();
@@ -27,17 +28,17 @@ OutroCubeSplineEmitter::OutroCubeSplineEmitter(EnvelopePath path) : path_(std::m
 
 void OutroCubeSplineEmitter::emit(Particle& p)
 {
-    const float r1 = random();
-    const float r2 = random();
+    const float r1 = stream.next();
+    const float r2 = stream.next();
     initParticle(p);
-    const float r3 = random();
+    const float r3 = stream.next();
     p.life += (r3 + 1.1f) * 5.0f;
     const int32_t n = emitCount_++;
     const float tp = static_cast<float>(n) * 0.0009765625f * range_ + startTime_;
     p.position = path_.at(tp);
     const float a = (r2 + tp) * 6.2831855f;
     p.velocity = Vector3(tp, std::sin(a), std::cos(a));
-    const float r4 = random();
+    const float r4 = stream.next();
     p.force = Vector3(a, r1, r4 * 1.5707964f);
 }
 
@@ -75,10 +76,13 @@ OutroCubeSystem::OutroCubeSystem(const Ref<Program>& program, const Ref<SamplerS
 
 void OutroCubeSystem::update(float beat)
 {
-    const bool inside = startTime_ < beat && beat < endTime_;
-    setVisible(inside);
-    if (inside)
-        ParticleSystem::update(beat);
+    setVisible(startTime_ < beat && beat < endTime_);
+    ParticleSystem::update(beat);
+}
+
+bool OutroCubeSystem::prepareStep(float stepTime)
+{
+    return startTime_ < stepTime && stepTime < endTime_;
 }
 
 OutroParticleSystem::OutroParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
@@ -108,15 +112,17 @@ OutroParticleSystem::OutroParticleSystem(const Ref<Program>& program, const Ref<
 
 void OutroParticleSystem::update(float beat)
 {
-    sphere_->durationBase = 0.0f;
-    sphere_->respawn = true;
-    sphere_->durationSpread = 8.0f;
-    const bool inside = startTime_ < beat && beat < endTime_;
-    setVisible(inside);
-    if (!inside)
-        return;
-    sphere_->center = path_.at(beat + kLead);
+    setVisible(startTime_ < beat && beat < endTime_);
     ParticleSystem::update(beat + kLead);
+}
+
+bool OutroParticleSystem::prepareStep(float stepTime)
+{
+    const float beat = stepTime - kLead;
+    if (!(startTime_ < beat && beat < endTime_))
+        return false;
+    sphere_->openStream(path_.at(stepTime), 8.0f);
+    return true;
 }
 
 } // namespace orvo

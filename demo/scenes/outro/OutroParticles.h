@@ -14,8 +14,10 @@ namespace orvo {
 // travels along it at 0.3 path beats per beat, wrapping from its end to its
 // start. Particle fields hold the path time (velocity.x), the angle
 // (force.x), the orbit radius (force.y) and the angular speed (force.z).
-class OutroCubeSplineEmitter : public Emitter {
+class OutroCubeSplineEmitter : public RewindableEmitter<OutroCubeSplineEmitter, Emitter> {
 public:
+    static constexpr uint32_t kSeed = 0xDEADBEEFu;
+
     // Converts the path's key times from seconds to beats.
     explicit OutroCubeSplineEmitter(EnvelopePath path);
 
@@ -28,9 +30,6 @@ public:
     int32_t emitCount() const { return emitCount_; }
 
 private:
-    float random() { return stepParticleRandom(randomState_); }
-
-    uint32_t randomState_ = 0xDEADBEEFu;
     EnvelopePath path_;
     float startTime_ = 0.0f, endTime_ = 0.0f, range_ = 0.0f;
     int32_t emitCount_ = 0;
@@ -58,6 +57,7 @@ public:
     OutroCubeSystem(const corvane::Ref<corvane::Program>& program, const corvane::Ref<corvane::SamplerSet>& samplers,
                     const EnvelopePath& path);
     void update(float beat) override;
+    bool prepareStep(float stepTime) override;
 
     float startTime() const { return startTime_; }
     float endTime() const { return endTime_; }
@@ -72,7 +72,11 @@ class OutroParticleSystem : public OutroParticleDrawable {
 public:
     OutroParticleSystem(const corvane::Ref<corvane::Program>& program,
                         const corvane::Ref<corvane::SamplerSet>& samplers, const EnvelopePath& path);
+    // Shown inside the range; steps run on the time kLead ahead of the beat.
     void update(float beat) override;
+    // Steps whose beat (stepTime − kLead) lies inside the range run, with
+    // the emitter at the path's position at stepTime.
+    bool prepareStep(float stepTime) override;
 
     static constexpr float kLead = 0.125f;
 
