@@ -243,13 +243,13 @@ SceneFile flowersScene()
         flower.rotation(0.0, {layout::kFlowers[d].heading(), lean, -0.7f * lean}, Shape::Linear);
     }
 
-    // 14-41: the worms, each out on a bell note (28 of the 33 between 384
-    // and 434) in front of the flower of its phrase, where the camera looks
-    // at the ground later in the phrase, each growing for 12 to 24 beats
-    // but never past 447.
+    // 14-41: the worms, worm w out on the w-th bell note (the first 28 of
+    // the 33, up to 435) in front of the flower of its phrase, where the
+    // camera looks at the ground later in the phrase, each growing for 12
+    // to 24 beats but never past 447.
     std::vector<double> bells = music.hitBeats(Part::Bell, kStart, kEnd);
     for (int w = 0; w < kWorms; ++w) {
-        const size_t i = static_cast<size_t>(w) * bells.size() / (kWorms + 6);
+        const size_t i = static_cast<size_t>(w);
         const double start = i < bells.size() ? bells[i] : kStart + 1.5 * w;
         const double end = std::min(start + 12.0 + static_cast<double>((w * 7) % 13), kEnd - 1.0);
         const Shot shot = groundShotOfPhrase(start);
