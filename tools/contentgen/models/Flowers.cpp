@@ -6,9 +6,9 @@
 //                        k * 72 degrees from +z round to +x
 //   1    mossy ground    world coordinates, a rolling square with half-sunk
 //                        rocks (the relief of FlowersLayout.h)
-//   2-6  petal k's glow  in the flower's frame: petal k and its bulb, a
-//                        hair outside bin 0's surfaces (drawn into the light
-//                        buffer while the petal flashes)
+//   2-6  petal k's glow  in the flower's frame: shells round petal k and
+//                        its bulb, 0.045 outside bin 0's surfaces (drawn
+//                        into the light buffer while the petal flashes)
 
 #include "models/Builders.h"
 #include "models/FlowersLayout.h"
@@ -200,11 +200,18 @@ Mesh flower()
     return m;
 }
 
-// Petal k's glowing part: its petal and bulb, a hair outside bin 0's.
+// Petal k's glowing part: shells round its petal and bulb, kGlowLift
+// outside bin 0's surfaces. The light buffer lights a surface that a
+// glowing part touches and fades that light with depth (at 100 per unit in
+// this scene), so the shells stand far enough off for that light to be
+// gone (under 2 percent): the flash is then the shell's own glow alone and
+// fades to nothing with it.
+constexpr float kGlowLift = 0.045f;
+
 Mesh glow(int k)
 {
-    Mesh m = inflated(petal(), 0.003f);
-    m.append(bulb(kBulbRadius + 0.004f));
+    Mesh m = inflated(petal(), kGlowLift);
+    m.append(bulb(kBulbRadius + kGlowLift));
     m.rotate(petalHeading(k), kUp);
     m.project(Projection::Box, kFlowerTexture);
     return m;
