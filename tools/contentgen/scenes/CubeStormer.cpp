@@ -336,20 +336,25 @@ void keyArm(std::array<Item*, 7>& items, int arm, const std::vector<Turn>& turns
 
 // --- worms ---
 
-// Worm k crawls for 17 beats from beat 451 + 10 k, round the cube between
-// the hoops and the arms, weaving from front to back, so that its light
-// sweeps over the cube's faces.
-void keyWorm(Item& worm, int k)
+// Worm k crawls for 17 beats from beat 448 + 10 k over the puzzle cube's
+// front face (its back face for every third worm), inside the hoop, half
+// a unit off the face: its light sweeps the face the camera mostly looks
+// at, which the arms' lamps (on the side faces) and the hoops' lights (at
+// its rim) leave dark. One worm or two are always on their way.
+void keyWorm(Item& worm, int k, const CubeMeasure& measure)
 {
-    const double start = 451.0 + 10.0 * k;
+    const double start = kSceneStart + 10.0 * k;
     const double length = 17.0;
     const float spin = (k % 2 == 0) ? 0.34f : -0.34f;
     const float angle0 = 0.7f * static_cast<float>(k);
+    const float side = k % 3 == 2 ? -1.0f : 1.0f;
+    const float face = measure.face + 0.5f;
     for (double b = start; b <= start + length + 1e-9; b += 0.5) {
         const float t = static_cast<float>(b - start);
         const float a = angle0 + spin * t;
-        const float r = 3.0f + 0.6f * std::sin(3.0f * a + static_cast<float>(k));
-        const float z = 2.3f * std::sin(1.5f * a + 0.9f * static_cast<float>(k));
+        // Within the hoop (kHoopRadius) and off the face by 0.4 to 0.6.
+        const float r = 1.3f + 0.7f * std::sin(1.7f * a + static_cast<float>(k));
+        const float z = side * (face + 0.1f * std::sin(2.3f * a));
         worm.position(b, glm::vec3(r * std::cos(a), r * std::sin(a), z));
     }
 }
@@ -446,7 +451,7 @@ SceneFile cubeStormerScene()
 
     // 57-66: worm paths.
     for (int k = 0; k < 10; ++k)
-        keyWorm(scene.object("worm_path.lwo", 1), k);
+        keyWorm(scene.object("worm_path.lwo", 1), k, measure);
 
     // 67: the chrome hoops.
     scene.object("cubestormer-1.lwo", 9);
