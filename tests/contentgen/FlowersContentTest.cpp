@@ -9,6 +9,8 @@
 #include "scenes/flowers/Cues.h"
 #include "score/Score.h"
 
+#include "SceneFileItems.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,15 +23,7 @@ namespace {
 using namespace contentgen;
 using scenes::Item;
 using scenes::ItemKind;
-
-std::vector<const Item*> loaderItems(const scenes::SceneFile& scene)
-{
-    std::vector<const Item*> items;
-    for (const auto& item : scene.items())
-        if (item->kind() != ItemKind::Null)
-            items.push_back(item.get());
-    return items;
-}
+using test::loaderItems;
 
 TEST(FlowersScore, EveryFlashStartsOnABellAndEveryBellStartsAFlash)
 {
@@ -118,9 +112,10 @@ TEST(FlowersModel, GlowingPartsCoverTheirPetalsInTheFlowersFrameAboveTheirLights
         EXPECT_LT(glm::length(glm::vec2(centre.x, centre.z) - light), 0.15f);
         const meshes::Bounds b = glow.bounds();
         EXPECT_GT(b.max.y, flowers::kLampHeight + 0.05f);
+        // The glowing shells stand 0.045 off the flower's surfaces.
         for (int a = 0; a < 3; ++a) {
-            EXPECT_GE(b.min[a], flower.min[a] - 0.01f);
-            EXPECT_LE(b.max[a], flower.max[a] + 0.01f);
+            EXPECT_GE(b.min[a], flower.min[a] - 0.06f);
+            EXPECT_LE(b.max[a], flower.max[a] + 0.06f);
         }
     }
     const meshes::Bounds ground = model.bin(1).bounds();

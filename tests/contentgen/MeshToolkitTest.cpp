@@ -6,6 +6,7 @@
 #include "meshes/Mesh.h"
 #include "meshes/Model.h"
 #include "meshes/Weld.h"
+#include "models/Models.h"
 
 #include "loaders/MeshLoader.h"
 
@@ -590,6 +591,45 @@ TEST(MeshToolkitTest, OptimizeKeepsTheSurfaceAndDropsUnusedVertices)
     EXPECT_EQ(unshared.vertices.size(), shared.vertices.size());
     EXPECT_LT(unshared.vertices.size(), unshared.indices.size());
     EXPECT_NEAR(signedVolume(unshared), signedVolume(shared), 1e-6);
+}
+
+// Share of the surface (by area) whose triangles are wound against their
+// own vertex normals: seen from the side the normals face, back-face
+// culling hides those triangles.
+double woundAgainstNormals(const Mesh& mesh)
+{
+    double against = 0.0, total = 0.0;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vertex& a = mesh.vertices[mesh.indices[t]];
+        const Vertex& b = mesh.vertices[mesh.indices[t + 1]];
+        const Vertex& c = mesh.vertices[mesh.indices[t + 2]];
+        const glm::dvec3 face = glm::cross(glm::dvec3(b.position - a.position), glm::dvec3(c.position - a.position));
+        const double area = 0.5 * glm::length(face);
+        total += area;
+        if (glm::dot(face, glm::dvec3(a.normal + b.normal + c.normal)) < 0.0)
+            against += area;
+    }
+    return total > 0.0 ? against / total : 0.0;
+}
+
+TEST(MeshToolkitTest, EveryBinOfEveryModelIsWoundWithItsNormals)
+{
+    // The measure itself: a sound shape passes, the same shape with its
+    // normals turned in or its winding turned round does not.
+    Mesh inward = box({1, 1, 1});
+    for (Vertex& v : inward.vertices)
+        v.normal = -v.normal;
+    Mesh flipped = box({1, 1, 1});
+    flipped.flipWinding();
+    EXPECT_EQ(woundAgainstNormals(box({1, 1, 1})), 0.0);
+    EXPECT_EQ(woundAgainstNormals(inward), 1.0);
+    EXPECT_EQ(woundAgainstNormals(flipped), 1.0);
+
+    for (const contentgen::models::ModelEntry& entry : contentgen::models::catalogue()) {
+        const Model model = entry.build();
+        for (int b = 0; b < model.binCount(); ++b)
+            EXPECT_LT(woundAgainstNormals(model.bin(b)), 0.001) << entry.file << " bin " << b;
+    }
 }
 
 } // namespace

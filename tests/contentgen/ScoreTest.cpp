@@ -83,7 +83,7 @@ TEST(Score, EventsAreSortedAndInsideTheSong)
     EXPECT_EQ(s.hitBeats(Part::Kick, 0, 40).front(), 32.0);
 }
 
-TEST(Score, EveryHammerStrikesInTurnAndAllAtOnceAt252)
+TEST(Score, EveryHammerStrikesInTurnAndAllButTheFifthAtOnceAt252)
 {
     const Score& s = soundtrack();
     std::vector<Event> strikes = s.hits(Part::Metal, 192, 256);
@@ -100,7 +100,9 @@ TEST(Score, EveryHammerStrikesInTurnAndAllAtOnceAt252)
     for (const Event& e : strikes)
         if (e.beat == 252.0)
             at252.insert(e.tag);
-    EXPECT_EQ(at252.size(), 5u);
+    EXPECT_EQ(at252, (std::set<int>{0, 1, 2, 3}));
+    // The fifth a beat before: the hand it fills is full at 252.
+    EXPECT_EQ(last[4], 251.0);
 }
 
 TEST(Score, SevenRisingStepsAsTheChairLights)

@@ -40,6 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 256, kHeight = 144; // inside the test window
+// The height of the petals' dishes along their midlines, in the flower's
+// frame (0.47 to 0.59 from their roots to their tips).
+constexpr float kPetalY = 0.52f;
 
 const std::vector<std::string> kSceneTextures = {
     "mossy_rock.jpg", "mossy_rock_specular.jpg", "reptile.jpg",    "reptile_specular.jpg",      "reptile_dot3.jpg",
@@ -141,7 +144,7 @@ protected:
     static Vector3 petalCentre(const FlashRecord& flower, int k)
     {
         const float heading = 1.2566371f * static_cast<float>(k);
-        return flower.placement.transformPoint(Vector3(0.7f * std::sin(heading), 0.78f, 0.7f * std::cos(heading)));
+        return flower.placement.transformPoint(Vector3(0.7f * std::sin(heading), kPetalY, 0.7f * std::cos(heading)));
     }
 
     // Blue in a window round petal k of a flower at a beat; -1 when the
@@ -208,13 +211,13 @@ TEST_F(FlowersSceneTest, APetalIsBrightAtItsFlashAndDarkABeatAndAHalfLater)
     start();
     const std::vector<FlashRecord>& records = part->flashes().records();
     // (record, part): flower 1's bin 2 at 384, flower 0's bin 2 at 393.5,
-    // flower 6's bin 6 at 424; a beat and a half later the next petal of
+    // flower 6's bin 4 at 425.5; a beat and a half later the next petal of
     // the same flower flashes, while the camera still looks at it.
     const struct {
         size_t record;
         int part;
         float beat;
-    } cases[] = {{2, 0, 384.01f}, {0, 0, 393.5f}, {12, 4, 424.01f}};
+    } cases[] = {{2, 0, 384.01f}, {0, 0, 393.5f}, {12, 2, 425.51f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "beat " << c.beat);
         const FlashRecord& flower = records[c.record];
@@ -250,7 +253,7 @@ TEST_F(FlowersSceneTest, TheCameraKeepsClearOfEveryPetalAndAboveTheGround)
             for (int k = 0; k < 5; ++k)
                 for (float r = 0.42f; r < 1.0f; r += 0.07f) {
                     const float heading = 1.2566371f * static_cast<float>(k);
-                    const Vector3 p = m.transformPoint(Vector3(r * std::sin(heading), 0.78f, r * std::cos(heading)));
+                    const Vector3 p = m.transformPoint(Vector3(r * std::sin(heading), kPetalY, r * std::cos(heading)));
                     const float distance = (p - eye).length();
                     if (distance < nearest) {
                         nearest = distance;

@@ -94,6 +94,20 @@ bool SceneCapture::run()
     return all;
 }
 
+SceneCapture sceneCapture(std::function<corvane::Ref<Part>()> make, float start, float end, float from, float to,
+                          float step, const std::string& keepAs)
+{
+    SceneCapture c;
+    c.makePart = std::move(make);
+    c.start = start;
+    c.end = end;
+    c.from = from;
+    c.to = to;
+    c.step = step;
+    c.keepAs = keepAs;
+    return c;
+}
+
 double meanLuminance(const Image& image, int x0, int y0, int x1, int y1)
 {
     double sum = 0.0;
@@ -108,6 +122,21 @@ double meanLuminance(const Image& image, int x0, int y0, int x1, int y1)
 }
 
 double meanLuminance(const Image& image) { return meanLuminance(image, 0, 0, image.width, image.height); }
+
+double changedShare(const Image& a, const Image& b, int threshold)
+{
+    long changed = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t *p = a.pixel(x, y), *q = b.pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > threshold) {
+                    ++changed;
+                    break;
+                }
+        }
+    return a.width * a.height > 0 ? static_cast<double>(changed) / (a.width * a.height) : 0.0;
+}
 
 double speckleShare(const Image& image, double jump)
 {

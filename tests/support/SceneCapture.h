@@ -33,9 +33,19 @@ struct SceneCapture {
     std::string errors;
 };
 
+// A capture of the part made by `make`, alone on the timeline over
+// [start, end), at beats from, from + step, ... to, kept as keepAs (none
+// when empty); the other fields at their defaults.
+SceneCapture sceneCapture(std::function<corvane::Ref<Part>()> make, float start, float end, float from, float to,
+                          float step, const std::string& keepAs = "");
+
 // Mean luminance (0-255) of the pixels in [x0, x1) x [y0, y1).
 double meanLuminance(const Image& image, int x0, int y0, int x1, int y1);
 double meanLuminance(const Image& image);
+// Share of the pixels (0-1) where two pictures of one size differ by more
+// than `threshold` levels in some channel: what an element shown in one and
+// hidden in the other covers.
+double changedShare(const Image& a, const Image& b, int threshold);
 // Share of isolated specks, the way NaN and infinity come out of the
 // pipeline: pixels that differ from all four neighbours by more than
 // `jump` in luminance.

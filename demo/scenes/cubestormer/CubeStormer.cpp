@@ -25,7 +25,8 @@ Vector3 axisOfRow(const Matrix4& m, int row)
 
 const PulsingRow CubeStormer::kPulsingRows[4] = {
     {68, 163, kOrange, 1.0f, 1.0f, 0.0f, 1.0f / kPi, 8.0f},
-    {164, 307, kOrange, 1.0f, 1.1f, 0.0f, 1.0f / (2.0f * kPi), 8.0f},
+    {164, 307, kOrange, 1.0f, 1.1f, 0.0f, 1.0f / (2.0f * kPi), 8.0f, cubestormer::kFirstHallLight,
+     cubestormer::kRoomAppears},
     {308, 355, kPaleBlue, 1.5f, 1.0f, -1.6f, 1.0f / (2.0f * kPi), -8.0f},
     {308, 355, kPaleBlue, 1.5f, 1.0f, 1.6f, 1.0f / (2.0f * kPi), -8.0f},
 };

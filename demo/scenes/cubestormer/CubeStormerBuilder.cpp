@@ -70,6 +70,8 @@ void CubeStormerBuilder::pulsingRow(TopLevelChain& chain, const PulsingRow& row)
         light->transform().position = Vector3(content_.valueAtZero(item, 0), content_.valueAtZero(item, 1),
             row.zScale * content_.valueAtZero(item, 2) + row.zOffset);
         light->addController(makeRef<CubeStormerLightController>(static_cast<float>(n) * row.phaseStep, row.frequency));
+        if (item >= row.firstDarkItem)
+            light->addController(makeRef<CubeStormerDarkLightController>(row.darkUntil));
         chain.append(light);
     }
 }

@@ -11,6 +11,7 @@
 #include "scene/State.h"
 #include "scenes/common/SceneContent.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -28,6 +29,11 @@ struct PulsingRow {
     float zScale, zOffset; // light z = zScale * item z + zOffset
     float phaseStep;       // phase = n * phaseStep
     float frequency;
+    // Lights of the items from firstDarkItem on stay dark up to and
+    // including the beat darkUntil (the hall's ring, until the hall is
+    // there); none when firstDarkItem lies past the row.
+    int32_t firstDarkItem = INT32_MAX;
+    float darkUntil = 0.0f;
 };
 
 // The top-level chain of a tree: root, camera, lights… in the order they

@@ -66,6 +66,12 @@ void CubeStormerLightController::update(Node& node, float beat)
     static_cast<Light&>(node).setIntensity(intensity(phase_, frequency_, beat));
 }
 
+void CubeStormerDarkLightController::update(Node& node, float beat)
+{
+    if (!(beat > threshold_))
+        static_cast<Light&>(node).setIntensity(0.0f);
+}
+
 void CubeStormerChaosRoomController::update(Node& node, float beat)
 {
     node.setVisible(beat > threshold_);

@@ -53,6 +53,17 @@ private:
     float frequency_;
 };
 
+// Keeps a light dark up to and including the threshold beat; after it,
+// leaves the light's intensity to the controllers added before this one.
+class CubeStormerDarkLightController : public corvane::Controller {
+public:
+    explicit CubeStormerDarkLightController(float threshold) : threshold_(threshold) { }
+    void update(corvane::Node& node, float beat) override;
+
+private:
+    float threshold_;
+};
+
 // Shows its node only after the threshold beat (hidden at the threshold).
 class CubeStormerChaosRoomController : public corvane::Controller {
 public:

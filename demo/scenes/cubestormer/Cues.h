@@ -21,7 +21,10 @@ constexpr float kBurst3 = 508.0f; // face x = +1, impact at 508.5
 constexpr float kBurst4 = 512.0f; // face y = -1, impact at 512.5
 constexpr float kBurstLength = 1.0f;
 
-// The room appears around the machine after this beat ("room" impact).
+// The room appears around the machine after this beat ("room" impact),
+// and with it the ring of 72 lights on its floor (the last 72 lights of the
+// second row, items 236-307 of rubiks.lws), dark until then.
 constexpr float kRoomAppears = 544.0f;
+constexpr int kFirstHallLight = 236;
 
 } // namespace orvo::cubestormer

@@ -18,9 +18,11 @@ constexpr float kFlashSwellEnd = 207.0f;
 // The particle streams leave their pipes and drift away.
 constexpr float kStreamsScatter = 252.0f; // Impact "particles scatter"
 
-// The hand glows fully (the last strike of every hammer) and fades out by
-// the end of the scene.
-constexpr float kHandFull = 252.0f; // Metal, tags 0-4
+// The hand glows fully and fades out by the end of the scene. It fills one
+// step over the beat after each strike of the fifth hammer, whose last
+// strike (Metal, tag 4) falls at 251 so that it is full here, as the four
+// others strike together (Metal, tags 0-3, impact "particles scatter").
+constexpr float kHandFull = 252.0f;
 constexpr float kHandGone = 256.0f;
 
 } // namespace orvo::maskiner

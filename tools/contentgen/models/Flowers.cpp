@@ -1,14 +1,14 @@
 // "flowers-1.rmsh", the Flowers garden. Bins, in order:
 //   0    metal flower    in its own frame: a root foot on y = 0, a swaying
 //                        stem with two leaves, a calyx cup with stamens at
-//                        the head (y 0.55), five arms each carrying a petal
-//                        that shades a lamp bulb, petal k towards heading
-//                        k * 72 degrees from +z round to +x
+//                        the head (y 0.55), five petal dishes round it,
+//                        each under a lamp bulb on an arm, petal k towards
+//                        heading k * 72 degrees from +z round to +x
 //   1    mossy ground    world coordinates, a rolling square with half-sunk
 //                        rocks (the relief of FlowersLayout.h)
-//   2-6  petal k's glow  in the flower's frame: petal k and its bulb, a
-//                        hair outside bin 0's surfaces (drawn into the light
-//                        buffer while the petal flashes)
+//   2-6  petal k's glow  in the flower's frame: shells round petal k and
+//                        its bulb, 0.045 outside bin 0's surfaces (drawn
+//                        into the light buffer while the petal flashes)
 
 #include "models/Builders.h"
 #include "models/FlowersLayout.h"
@@ -73,21 +73,23 @@ Mesh inflated(Mesh mesh, float distance)
     return mesh;
 }
 
-// Petal 0, pointing to +z: a leaf-shaped shade from 0.42 to 0.98 out,
-// highest over its middle, its edges curled down over the lamp.
+// Petal 0, pointing to +z: a leaf-shaped dish from 0.42 to 0.98 out,
+// lowest under its lamp (0.2 below the lamp's light) and curling up at its
+// edges and tip, so that the lamp hanging over it lights its upper face in
+// a soft pool.
 Mesh petal()
 {
     auto at = [](float s, float a) {
         const float halfWidth = 0.004f + 0.14f * std::pow(std::max(0.0f, std::sin(kPi * std::pow(s, 0.8f))), 0.8f);
         const float w = (2.0f * a - 1.0f) * halfWidth;
-        const float y = 0.77f + 0.06f * std::sin(kPi * s) - 0.05f * s - 0.9f * w * w;
+        const float y = 0.49f - 0.03f * std::sin(kPi * s) + 0.1f * s * s + 3.0f * w * w;
         return vec3(w, y, 0.42f + 0.56f * s);
     };
     return sheet(at, 14, 8, 0.008f, kUp);
 }
 
-// Lamp 0's bulb under petal 0, its bottom just over the petal's light
-// (which lights it from below), with the stalk it hangs from.
+// Lamp 0's bulb over petal 0, its bottom just over the petal's light
+// (which lights the petal under it), with the stalk it hangs from.
 constexpr float kBulbRadius = 0.03f;
 constexpr float kBulbCentre = flowers::kLampHeight + 0.048f;
 
@@ -105,11 +107,11 @@ Mesh bulbStalk()
     return m;
 }
 
-// Arm 0: from the calyx's rim up and out under petal 0's midrib.
+// Arm 0: from the calyx's rim up and out over petal 0 to its lamp's stalk.
 Mesh arm()
 {
     const std::vector<vec3> path = {
-        {0.0f, 0.54f, 0.10f}, {0.0f, 0.6f, 0.2f}, {0.0f, 0.68f, 0.3f}, {0.0f, 0.745f, 0.4f}, {0.0f, 0.77f, 0.48f},
+        {0.0f, 0.54f, 0.10f}, {0.0f, 0.63f, 0.26f}, {0.0f, 0.74f, 0.45f}, {0.0f, 0.8f, 0.62f}, {0.0f, 0.815f, 0.75f},
     };
     return meshes::tube(path, 0.014f, 8, true);
 }
@@ -200,11 +202,18 @@ Mesh flower()
     return m;
 }
 
-// Petal k's glowing part: its petal and bulb, a hair outside bin 0's.
+// Petal k's glowing part: shells round its petal and bulb, kGlowLift
+// outside bin 0's surfaces. The light buffer lights a surface that a
+// glowing part touches and fades that light with depth (at 100 per unit in
+// this scene), so the shells stand far enough off for that light to be
+// gone (under 2 percent): the flash is then the shell's own glow alone and
+// fades to nothing with it.
+constexpr float kGlowLift = 0.045f;
+
 Mesh glow(int k)
 {
-    Mesh m = inflated(petal(), 0.003f);
-    m.append(bulb(kBulbRadius + 0.004f));
+    Mesh m = inflated(petal(), kGlowLift);
+    m.append(bulb(kBulbRadius + kGlowLift));
     m.rotate(petalHeading(k), kUp);
     m.project(Projection::Box, kFlowerTexture);
     return m;

@@ -16,8 +16,9 @@
 //     runs up from the roots, 0, towards the texture's clear top, 1)
 //   9 earth: low mounds where the floor has broken, at the piers' feet
 //  10 light pools: soft discs on the floor under the low lamps, light only
-//  11 stained glass: the clerestory windows and the lamps' panes (the
-//     panes' normals face their lamp, which lights them from inside)
+//  11 stained glass: the clerestory windows and the lamps' panes, all
+//     facing the nave, and round the panes an inward skin that the light
+//     buffer lays onto them
 //  12 the east window: a mountain horizon in the great window
 #include "models/Builders.h"
 #include "models/KatedralLayout.h"
@@ -250,15 +251,27 @@ Mesh lampIron(const Lamp& lamp)
     return m;
 }
 
+// The panes face out, towards the nave that looks at them: wound and
+// turned that way, so that back-face culling keeps the side seen. Round
+// them, kGlassLift further out, stands a second skin that faces in (wound
+// and turned towards the lamp, so culled from the nave): the scene adds
+// this bin to the light buffer lifted kGlassLift along its normals, which
+// lays the skin onto the panes, where it lights them as the lamp inside
+// would.
+constexpr float kGlassLift = 0.1f;
+
 Mesh lampGlass(const Lamp& lamp)
 {
-    Mesh m = meshes::cylinder(kLampRadius, kLampHeight, 6, false);
-    m.project(Projection::CylinderY, 1.6f);
-    m.translate(lamp.at - vec3(0, kLampHeight * 0.5f, 0));
-    // The lamp inside lights the panes: their normals face it.
-    for (meshes::Vertex& v : m.vertices)
+    Mesh panes = meshes::cylinder(kLampRadius, kLampHeight, 6, false);
+    panes.project(Projection::CylinderY, 1.6f);
+    panes.translate(lamp.at - vec3(0, kLampHeight * 0.5f, 0));
+    Mesh skin = panes;
+    for (meshes::Vertex& v : skin.vertices) {
+        v.position += v.normal * kGlassLift;
         v.normal = -v.normal;
-    return m.computeTangents();
+    }
+    skin.flipWinding();
+    return panes.append(skin).computeTangents();
 }
 
 Mesh ironwork()

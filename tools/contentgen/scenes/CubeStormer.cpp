@@ -14,7 +14,8 @@
 //   67       the chrome hoops (not read)
 //   68-163   row 1: 96 lights on the hoops around the cube
 //   164-307  row 2: 144 lights along the platform and around it on the
-//            hall's floor (z stretched by 1.1)
+//            hall's floor (z stretched by 1.1; the last 72, the hall's,
+//            dark until the hall appears)
 //   308-355  row 3: 48 lights, each two lamps in front of and behind the ring
 //   356      the camera
 
@@ -43,7 +44,7 @@ constexpr double kSceneStart = 448.0;
 constexpr double kSceneEnd = 560.0;
 // Beats a turn takes, and the sub-keys it is written with.
 constexpr double kTurnLength = 0.75;
-constexpr int kTurnSteps = 8;
+constexpr int kTurnSteps = 16;
 // The claws close this long before a turn and let go this long after.
 constexpr double kGripLead = 0.4;
 constexpr double kGripRelease = 0.45;
@@ -87,13 +88,6 @@ glm::mat3 axisRotation(int axis, float angle)
     return glm::mat3(glm::rotate(glm::mat4(1.0f), angle, a));
 }
 
-// Channel that turns a cube about world axis 0 (x), 1 (y), 2 (z): the demo
-// builds a node's rotation as Ry(ch3) Rz(ch5) Rx(ch4).
-int rotationChannel(int axis)
-{
-    return axis == 0 ? kPitch : axis == 1 ? kHeading : kBank;
-}
-
 // A layer's turn as the score gives it.
 struct Turn {
     double beat;
@@ -114,36 +108,128 @@ std::vector<Turn> turnsFromScore()
     return turns;
 }
 
+// Rotation channels of a cube. The demo turns a node by the channels
+// (heading, pitch, bank) as Ry(heading) Rz(bank) Rx(pitch) (each in the
+// sense axisRotation turns); these are the channel values for an
+// orientation, of its equivalent values the nearest to `near`, so that the
+// linear keys between two of them follow the shorter way.
+using Angles = glm::dvec3; // heading, pitch, bank
+
+double unwrapNear(double angle, double near)
+{
+    constexpr double kTurn = 2.0 * 3.14159265358979323846;
+    return angle + kTurn * std::round((near - angle) / kTurn);
+}
+
+double distance(const Angles& a, const Angles& b)
+{
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+
+// m in glm's layout: m[column][row].
+Angles channelAngles(const glm::dmat3& m, const Angles& near)
+{
+    constexpr double kHalfPi = 0.5 * 3.14159265358979323846;
+    const double sinBank = std::clamp(m[0][1], -1.0, 1.0);
+    if (std::fabs(sinBank) > 1.0 - 1e-12) {
+        // Bank at +-90 degrees: heading and pitch turn about the same axis
+        // and only heading + s * pitch counts; keep the heading.
+        const double s = sinBank > 0.0 ? 1.0 : -1.0;
+        // m = Ry(sum) Rz(s * 90 degrees): sum from the matrix's third column.
+        const double sum = std::atan2(m[2][0], m[2][2]);
+        const double heading = near.x;
+        return {heading, unwrapNear(s * (sum - heading), near.y), unwrapNear(s * kHalfPi, near.z)};
+    }
+    const double bank = std::asin(sinBank);
+    const double heading = std::atan2(-m[0][2], m[0][0]);
+    const double pitch = std::atan2(-m[2][1], m[1][1]);
+    // (heading, pitch, bank) and (heading + pi, pitch + pi, pi - bank) are
+    // the same orientation.
+    const double pi = 2.0 * kHalfPi;
+    Angles best(0.0);
+    double bestDistance = 1e30;
+    for (const Angles& a : {Angles(heading, pitch, bank), Angles(heading + pi, pitch + pi, pi - bank)}) {
+        const Angles u(unwrapNear(a.x, near.x), unwrapNear(a.y, near.y), unwrapNear(a.z, near.z));
+        if (distance(u, near) < bestDistance) {
+            bestDistance = distance(u, near);
+            best = u;
+        }
+    }
+    return best;
+}
+
+// axisRotation in double precision, so that a pose reached by quarter
+// turns comes out exact and its channel values stay steady.
+glm::dmat3 axisRotationD(int axis, double angle)
+{
+    glm::dvec3 a(0.0);
+    a[axis] = 1.0;
+    return glm::dmat3(glm::rotate(glm::dmat4(1.0), angle, a));
+}
+
+// A pose of quarter turns is a signed permutation: round away the error.
+glm::dmat3 snapped(glm::dmat3 m)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            m[c][r] = std::round(m[c][r]);
+    return m;
+}
+
+void keyAngles(Item& cube, double beat, const Angles& a)
+{
+    cube.channel(kHeading).key(beat, a.x, Shape::Linear);
+    cube.channel(kPitch).key(beat, a.y, Shape::Linear);
+    cube.channel(kBank).key(beat, a.z, Shape::Linear);
+}
+
 // Keys every cube with its turns: each turning cube swings about the axis
-// through the cube's centre in kTurnSteps eased sub-keys, then its
-// rotation falls back to 0 while it rests in its new place (a quarter turn
-// of a cube is the same cube).
+// through the cube's centre in kTurnSteps eased sub-keys and keeps the
+// orientation it has reached, so that its faces' texture turns with it and
+// stays put between turns.
 void keyCubes(std::vector<Item*>& cubes, const std::vector<glm::ivec3>& homes, const CubeMeasure& measure,
     const std::vector<Turn>& turns)
 {
     std::vector<glm::ivec3> slots = homes;
+    std::vector<glm::dmat3> orientations(cubes.size(), glm::dmat3(1.0));
+    std::vector<Angles> angles(cubes.size(), Angles(0.0));
     for (size_t i = 0; i < cubes.size(); ++i) {
         cubes[i]->pivot(measure.centre);
         cubes[i]->position(kSceneStart - 8.0, glm::vec3(slots[i]) * measure.spacing, Shape::Linear);
         cubes[i]->rotation(kSceneStart - 8.0, glm::vec3(0.0f), Shape::Linear);
     }
     for (const Turn& turn : turns) {
-        const int channel = rotationChannel(turn.axis);
-        const float quarter = 0.5f * kPi * static_cast<float>(turn.direction);
+        const double quarter = 0.5 * kPi * static_cast<double>(turn.direction);
         for (size_t i = 0; i < cubes.size(); ++i) {
             if (slots[i][turn.axis] != turn.layer)
                 continue;
             Item& cube = *cubes[i];
             const glm::vec3 home = glm::vec3(slots[i]) * measure.spacing;
+            const glm::dmat3 start = orientations[i];
+            Angles a = angles[i];
+            if (std::fabs(start[0][1]) == 1.0) {
+                // Resting with its bank at 90 degrees: split heading and
+                // pitch the way the turn leaves that pose (which keeps the
+                // orientation while the cube rests), so the first sub-key
+                // does not swing it.
+                const Angles leaving = channelAngles(axisRotationD(turn.axis, quarter * 1e-4) * start, a);
+                const double s = start[0][1];
+                const double sum = a.x + s * a.y;
+                a = {leaving.x, s * (sum - leaving.x), a.z};
+            }
+            const glm::dmat3 end = snapped(axisRotationD(turn.axis, quarter) * start);
             for (int k = 0; k <= kTurnSteps; ++k) {
                 const double u = static_cast<double>(k) / kTurnSteps;
-                const float eased = static_cast<float>(1.0 - (1.0 - u) * (1.0 - u) * (1.0 - u));
+                const double eased = 1.0 - (1.0 - u) * (1.0 - u) * (1.0 - u);
                 const double beat = turn.beat + u * kTurnLength;
-                cube.position(beat, axisRotation(turn.axis, quarter * eased) * home, Shape::Linear);
-                cube.channel(channel).key(beat, quarter * eased, Shape::Linear);
+                cube.position(beat, axisRotation(turn.axis, static_cast<float>(quarter * eased)) * home, Shape::Linear);
+                if (k > 0)
+                    a = channelAngles(k == kTurnSteps ? end : axisRotationD(turn.axis, quarter * eased) * start, a);
+                keyAngles(cube, beat, a);
             }
-            cube.channel(channel).key(turn.beat + kTurnLength + 0.01, 0.0, Shape::Stepped);
-            glm::vec3 moved = axisRotation(turn.axis, quarter) * glm::vec3(slots[i]);
+            orientations[i] = end;
+            angles[i] = a;
+            glm::vec3 moved = axisRotation(turn.axis, static_cast<float>(quarter)) * glm::vec3(slots[i]);
             slots[i] = glm::ivec3(glm::round(moved));
         }
     }
@@ -250,20 +336,25 @@ void keyArm(std::array<Item*, 7>& items, int arm, const std::vector<Turn>& turns
 
 // --- worms ---
 
-// Worm k crawls for 17 beats from beat 451 + 10 k, round the cube between
-// the hoops and the arms, weaving from front to back, so that its light
-// sweeps over the cube's faces.
-void keyWorm(Item& worm, int k)
+// Worm k crawls for 17 beats from beat 448 + 10 k over the puzzle cube's
+// front face (its back face for every third worm), inside the hoop, half
+// a unit off the face: its light sweeps the face the camera mostly looks
+// at, which the arms' lamps (on the side faces) and the hoops' lights (at
+// its rim) leave dark. One worm or two are always on their way.
+void keyWorm(Item& worm, int k, const CubeMeasure& measure)
 {
-    const double start = 451.0 + 10.0 * k;
+    const double start = kSceneStart + 10.0 * k;
     const double length = 17.0;
     const float spin = (k % 2 == 0) ? 0.34f : -0.34f;
     const float angle0 = 0.7f * static_cast<float>(k);
+    const float side = k % 3 == 2 ? -1.0f : 1.0f;
+    const float face = measure.face + 0.5f;
     for (double b = start; b <= start + length + 1e-9; b += 0.5) {
         const float t = static_cast<float>(b - start);
         const float a = angle0 + spin * t;
-        const float r = 3.0f + 0.6f * std::sin(3.0f * a + static_cast<float>(k));
-        const float z = 2.3f * std::sin(1.5f * a + 0.9f * static_cast<float>(k));
+        // Within the hoop (kHoopRadius) and off the face by 0.4 to 0.6.
+        const float r = 1.3f + 0.7f * std::sin(1.7f * a + static_cast<float>(k));
+        const float z = side * (face + 0.1f * std::sin(2.3f * a));
         worm.position(b, glm::vec3(r * std::cos(a), r * std::sin(a), z));
     }
 }
@@ -360,7 +451,7 @@ SceneFile cubeStormerScene()
 
     // 57-66: worm paths.
     for (int k = 0; k < 10; ++k)
-        keyWorm(scene.object("worm_path.lwo", 1), k);
+        keyWorm(scene.object("worm_path.lwo", 1), k, measure);
 
     // 67: the chrome hoops.
     scene.object("cubestormer-1.lwo", 9);
@@ -376,7 +467,7 @@ SceneFile cubeStormerScene()
 
     // 164-307: row 2, two lines of 36 along the platform and a ring of 72
     // on the hall's floor around it, dark until the hall appears at 544
-    // (the scene stretches z by 1.1).
+    // (the scene keeps them so; it stretches z by 1.1).
     for (float x : {-4.2f, 4.2f})
         for (int j = 0; j < 36; ++j)
             scene.light().position(0, {x, kFloorY + 0.3f, -8.0f + 16.0f * static_cast<float>(j) / 35.0f});

@@ -265,9 +265,9 @@ void cross(Item& item, int index)
     item.position(kCrossesIn, at);
     for (double bar = kCrossesIn; bar < kCrossesOut; bar += 8)
         item.position(bar + 4, at + glm::vec3(0.0f, 0.25f, 0.0f)).position(bar + 8, at);
-    const double in = kCrossesIn + 0.1 * (index % 5);
-    item.scale(0, glm::vec3(0.01f)).scale(in, glm::vec3(0.01f), Shape::Linear);
-    item.scale(in + 0.15, glm::vec3(1.35f), Shape::Linear).scale(in + 0.6, glm::vec3(1.0f));
+    // All fifteen at once, on the crash itself.
+    item.scale(0, glm::vec3(0.01f)).scale(kCrossesIn, glm::vec3(0.01f), Shape::Linear);
+    item.scale(kCrossesIn + 0.15, glm::vec3(1.35f), Shape::Linear).scale(kCrossesIn + 0.6, glm::vec3(1.0f));
     for (double kick : music().hitBeats(Part::Kick, kCrossesIn + 1, kCrossesOut))
         item.scale(kick, glm::vec3(1.0f), Shape::Linear).scale(kick + 0.06, glm::vec3(1.18f), Shape::Linear)
             .scale(kick + 0.5, glm::vec3(1.0f));

@@ -41,19 +41,21 @@ vec3 flowerHead(int d)
 
 // The camera: one flower for every eight-beat phrase, cut to on the
 // phrase's first beat. While the phrase's bells ring (its first 4.5 beats,
-// when the petals flash) it looks up at the flower's head from just under
-// its petals, whose lamps light them from below; then it cranes forward
-// and down to the ground in front of the flower, where the worms come out,
-// and pushes slowly in on them over the quiet rest of the phrase. It stands about a unit from what it
-// looks at (the depth of field is sharp at one unit), between two petals
-// (so that none reaches for the lens), on the side `approach` names
-// (radians from +z round to +x), turning half of `orbit` radians round it
-// while the bells ring. The last phrase pulls back from the cluster of the
-// last flowers instead.
+// when the petals flash) it looks down into the flower's head from above
+// and to the side, about a unit from the cup (where the depth of field is
+// sharp): the cup and stamens in focus, the five lamp-lit petal dishes
+// round them; then it cranes down to the ground in front of the flower,
+// where the worms come out, and pushes slowly in on them over the quiet
+// rest of the phrase. It stands between two petals (so that none reaches
+// for the lens), on the side `approach` names (radians from +z round to
+// +x), turning half of `orbit` radians round the stem while the bells
+// ring. The last phrase pulls back from the cluster of the last flowers
+// instead.
 //
 // Each phrase frames its flower its own way: the eye's height over the
-// flower's base and distance from its stem, and how far the target lies
-// to the side of the head (the flower off the middle of the picture).
+// flower's base and distance from its stem (from steeply down into the cup
+// to nearly level with the petals), and how far the target lies to the
+// side of the cup (the flower off the middle of the picture).
 struct Phrase {
     double start;
     int flower;
@@ -62,14 +64,14 @@ struct Phrase {
 };
 
 constexpr Phrase kPhrases[] = {
-    {384, 1, 0.3f, 0.3f, 0.5f, 1.0f, 0.0f},       // flowers 1 and 2 flash first
-    {392, 0, -0.5f, -0.3f, 0.42f, 0.95f, 0.25f},  // flower 0, 392-412
-    {400, 3, -1.4f, 0.25f, 0.6f, 1.05f, -0.25f},  // 3, 400-417
-    {408, 4, -2.0f, -0.3f, 0.45f, 1.0f, 0.2f},    // 4, 408-425
-    {416, 5, 0.4f, 0.3f, 0.56f, 0.97f, -0.2f},    // 5, 414-433
-    {424, 6, -0.3f, -0.25f, 0.4f, 1.05f, 0.3f},   // 6, 420-441
-    {432, 7, -1.3f, 0.3f, 0.52f, 1.05f, -0.3f},   // 7, 428-445
-    {440, 9, -1.2f, -0.3f, 0.5f, 1.0f, 0.0f},     // 9-12, 436-445, the others behind it
+    {384, 1, 0.3f, 0.3f, 1.3f, 0.72f, 0.0f},      // flowers 1 and 2 flash first
+    {392, 0, -0.5f, -0.3f, 0.85f, 0.98f, 0.25f},  // flower 0, 392-412
+    {400, 3, -1.4f, 0.25f, 1.5f, 0.45f, -0.1f},   // 3, 400-417
+    {408, 4, -2.0f, -0.3f, 0.82f, 1.0f, -0.25f},  // 4, 408-425
+    {416, 5, 0.4f, 0.3f, 1.15f, 0.85f, 0.2f},     // 5, 414-433
+    {424, 6, -0.3f, -0.25f, 0.8f, 1.0f, 0.0f},    // 6, 420-441
+    {432, 7, -1.3f, 0.3f, 1.45f, 0.55f, 0.25f},   // 7, 428-445
+    {440, 9, -1.2f, -0.3f, 1.1f, 0.9f, 0.0f},     // 9-12, 436-445, the others behind it
 };
 constexpr double kPhraseBeats = 8.0, kBells = 4.5, kCraned = 6.5, kHold = 0.01;
 
@@ -98,7 +100,7 @@ Shot headShot(double beat, const Phrase& p, float angle)
     const vec3 out(std::sin(angle), 0.0f, std::cos(angle));
     const vec3 side(out.z, 0.0f, -out.x);
     return {beat, flowerBase(p.flower) + out * p.distance + vec3(0.0f, p.height, 0.0f),
-            flowerHead(p.flower) + vec3(0.0f, 0.1f, 0.0f) + side * p.aside};
+            flowerHead(p.flower) + side * p.aside};
 }
 
 // Looking down at the ground in front of flower d; `push` brings the eye
@@ -243,13 +245,13 @@ SceneFile flowersScene()
         flower.rotation(0.0, {layout::kFlowers[d].heading(), lean, -0.7f * lean}, Shape::Linear);
     }
 
-    // 14-41: the worms, each out on a bell note (28 of the 33 between 384
-    // and 434) in front of the flower of its phrase, where the camera looks
-    // at the ground later in the phrase, each growing for 12 to 24 beats
-    // but never past 447.
+    // 14-41: the worms, worm w out on the w-th bell note (the first 28 of
+    // the 33, up to 435) in front of the flower of its phrase, where the
+    // camera looks at the ground later in the phrase, each growing for 12
+    // to 24 beats but never past 447.
     std::vector<double> bells = music.hitBeats(Part::Bell, kStart, kEnd);
     for (int w = 0; w < kWorms; ++w) {
-        const size_t i = static_cast<size_t>(w) * bells.size() / (kWorms + 6);
+        const size_t i = static_cast<size_t>(w);
         const double start = i < bells.size() ? bells[i] : kStart + 1.5 * w;
         const double end = std::min(start + 12.0 + static_cast<double>((w * 7) % 13), kEnd - 1.0);
         const Shot shot = groundShotOfPhrase(start);

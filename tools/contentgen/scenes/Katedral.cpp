@@ -192,9 +192,12 @@ SceneFile katedralScene()
     scene.object("katedral-1.lwo", 3);
     scene.light().position(0.0, {60.0f, 30.0f, 0.0f});
 
-    // 4-11: the floor worms, each out of the earth on a hi-hat or kick of
-    // the half-time groove (the first two on the climax and its echo).
-    std::vector<double> outs = {336.0, 338.0};
+    // 4-11: the floor worms, each out of the earth on an event of the
+    // score: the first on the climax, the second on the low drum that
+    // answers it, the others on kicks of the half-time groove.
+    std::vector<double> outs = {kStart};
+    for (double b : music.hitBeats(Part::Tom, kStart + 1.0, 344.0))
+        outs.push_back(b);
     for (double b : music.hitBeats(Part::Kick, 344.0, 376.0))
         if (outs.size() < 8 && b - outs.back() >= 4.0)
             outs.push_back(b);

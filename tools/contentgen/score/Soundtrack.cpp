@@ -181,7 +181,11 @@ void maskiner(Writer& w)
             w.hit(Part::Metal, bar + off, off == 0.0 ? 1.0f : 0.8f, kHammerNotes[hammer], 0.25, hammer);
         }
     }
-    for (int hammer = 0; hammer < 5; ++hammer)
+    // The fifth hammer strikes a beat early: its strikes fill the hand step
+    // by step over the beat after each, so that the last one fills it just
+    // as the others come down together at 252.
+    w.hit(Part::Metal, 251, 1.0f, kHammerNotes[4], 0.25, 4);
+    for (int hammer = 0; hammer < 4; ++hammer)
         w.hit(Part::Metal, 252, 1.0f, kHammerNotes[hammer], 0.25, hammer);
     impact(w, 252, 1.0f, "particles scatter");
 
@@ -275,6 +279,9 @@ void cathedral(Writer& w)
     s.addPoint(Lane::DelayFeedback, 384, 0.35f);
     w.pad(Part::Choir, 336, 384, 0.8f, 55);
     w.pad(Part::Pad, 336, 384, 0.35f, 57, false);
+    // A low drum answers the climax as the second worm breaks the floor.
+    w.hit(Part::Tom, 338, 0.5f, 40.0f, 0.5);
+    s.addAccent(338, 0.4f, "worm");
     w.bass(Part::Bass, 344, 384, "9---------------------------6---", 0.45f, 0, 0.25, 6.0);
     int chain = 0;
     for (double b : {344.0, 352.0, 360.0, 362.0, 366.0, 368.0}) {
