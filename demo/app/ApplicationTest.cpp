@@ -212,6 +212,15 @@ bool ApplicationTest::startOfflineRendering()
                                                   options_.fromBeat, to);
         label = "capture";
     }
+    if (options_.firstFrame || options_.frameCount) {
+        capture_->selectFrames(options_.firstFrame.value_or(0), options_.frameCount);
+        if (capture_->plannedFrames() == 0) {
+            reportFailure("--from-frame " + std::to_string(options_.firstFrame.value_or(0)) +
+                          " lies at or beyond the end of the range to render");
+            capture_.reset();
+            return false;
+        }
+    }
     std::string error;
     if (!capture_->prepare(&error)) {
         reportFailure(error);

@@ -21,6 +21,17 @@ bool parseNumber(const std::string& text, double& out)
     return true;
 }
 
+// A whole number of frames, 0 or more, below 2^53 so that it stays exact
+// as a double.
+bool parseFrameCount(const std::string& text, uint64_t& out)
+{
+    double d = 0;
+    if (!parseNumber(text, d) || d < 0 || d != std::floor(d) || d > 9007199254740992.0)
+        return false;
+    out = static_cast<uint64_t>(d);
+    return true;
+}
+
 bool parseSize(const std::string& text, int& w, int& h)
 {
     size_t x = text.find_first_of("xX");
@@ -115,6 +126,16 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return bad("--from needs a beat (a number of 0 or more)");
             out.fromBeat = static_cast<float>(d);
             out.fromGiven = true;
+        } else if (a == "--from-frame") {
+            uint64_t n = 0;
+            if (!value(v) || !parseFrameCount(v, n))
+                return bad("--from-frame needs a frame number (a whole number of 0 or more)");
+            out.firstFrame = n;
+        } else if (a == "--frames") {
+            uint64_t n = 0;
+            if (!value(v) || !parseFrameCount(v, n) || n == 0)
+                return bad("--frames needs a number of frames (a whole number of 1 or more)");
+            out.frameCount = n;
         } else if (a == "--to") {
             if (!value(v) || !parseNumber(v, d) || d < 0)
                 return bad("--to needs a beat (a number of 0 or more)");
@@ -133,6 +154,8 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         return bad("--hud does not apply to --benchmark");
     if (!out.offline() && (sawFps || out.fromGiven || out.toBeat))
         return bad("--fps, --from and --to belong to --capture, --record or --benchmark");
+    if ((out.firstFrame || out.frameCount) && !out.capturing() && !out.recording())
+        return bad("--from-frame and --frames belong to --capture or --record");
     if (out.recordArgsGiven && !out.recording())
         return bad("--record-args belongs to --record");
     if (out.offline() && out.startBeat)
@@ -180,6 +203,10 @@ std::string usageText()
            "  --from BEAT         first beat to render (default 0)\n"
            "  --to BEAT           render up to this beat (default: the end)\n"
            "  --scene NAME|N      render that scene only (unless --to is given)\n"
+           "  --from-frame K      start at frame K of the frames from --from at the\n"
+           "                      --fps step (default 0), the same frame one whole\n"
+           "                      run would render there\n"
+           "  --frames N          render N frames at most (ending earlier at --to)\n"
            "\n"
            "Benchmark (no audio, offscreen where the driver allows):\n"
            "  --benchmark         render the frames of --from to --to (default: the\n"

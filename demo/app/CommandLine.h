@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ struct CommandLine {
     float fromBeat = 0.0f;
     bool fromGiven = false;
     std::optional<float> toBeat;
+    // A stretch of the offline frames: frame k of the run from fromBeat at
+    // the fps step is the one at beat fromBeat + k / fps × beats per second;
+    // the stretch starts at firstFrame and holds frameCount frames at most.
+    // Stretches of one grid rendered apart meet frame on frame.
+    std::optional<uint64_t> firstFrame;
+    std::optional<uint64_t> frameCount;
 
     bool capturing() const { return !captureDir.empty(); }
     bool recording() const { return !recordFile.empty(); }

@@ -18,6 +18,7 @@ FrameCapture::FrameCapture(std::unique_ptr<FrameSink> sink, double fps, float fr
                            int readbackDepth)
     : sink_(std::move(sink)), fps_(fps), fromBeat_(fromBeat), toBeat_(toBeat), readback_(readbackDepth)
 {
+    selectFrames(0, std::nullopt);
 }
 
 FrameCapture::~FrameCapture() = default;
@@ -27,24 +28,44 @@ bool FrameCapture::prepare(std::string* error)
     return sink_->prepare(error);
 }
 
-double FrameCapture::beatOfFrame(uint64_t k) const
+double FrameCapture::gridBeat(uint64_t k) const
 {
     return static_cast<double>(fromBeat_) + static_cast<double>(k) * 140.0 / (60.0 * fps_);
 }
 
+double FrameCapture::beatOfFrame(uint64_t k) const
+{
+    return gridBeat(firstFrame_ + k);
+}
+
+void FrameCapture::selectFrames(uint64_t first, std::optional<uint64_t> count)
+{
+    firstFrame_ = first;
+    frameCount_ = count;
+    // The first grid frame whose beat is not before the end, found from an
+    // estimate and corrected with the same arithmetic the frames' beats use.
+    uint64_t end = 0;
+    double span = static_cast<double>(toBeat_) - static_cast<double>(fromBeat_);
+    if (span > 0.0) {
+        end = static_cast<uint64_t>(std::max(0.0, std::floor(span * 60.0 * fps_ / 140.0)));
+        while (end > 0 && gridBeat(end - 1) >= toBeat_)
+            --end;
+        while (gridBeat(end) < toBeat_)
+            ++end;
+    }
+    planned_ = end > first ? end - first : 0;
+    if (count)
+        planned_ = std::min(planned_, *count);
+}
+
 uint64_t FrameCapture::plannedFrames() const
 {
-    // The first k whose beat is not before the end, found from an estimate
-    // and corrected with the same arithmetic wantsFrame uses.
-    double span = static_cast<double>(toBeat_) - static_cast<double>(fromBeat_);
-    if (!(span > 0.0))
-        return 0;
-    uint64_t k = static_cast<uint64_t>(std::max(0.0, std::floor(span * 60.0 * fps_ / 140.0)));
-    while (k > 0 && beatOfFrame(k - 1) >= toBeat_)
-        --k;
-    while (beatOfFrame(k) < toBeat_)
-        ++k;
-    return k;
+    return planned_;
+}
+
+size_t FrameCapture::sampleOfFrame(uint64_t k, int rate) const
+{
+    return static_cast<size_t>(std::llround(static_cast<double>(k) / fps_ * rate));
 }
 
 void FrameCapture::positionSoundtrack(corvane::Song& soundtrack) const
@@ -62,12 +83,14 @@ AudioSpan FrameCapture::audioFor(const corvane::Song* soundtrack, uint64_t frame
     AudioSpan span;
     const corvane::PcmBuffer* pcm = soundtrack ? corvane::audio::channelPcm(soundtrack->channel) : nullptr;
     if (!pcm) {
-        span.frames = static_cast<size_t>(std::llround(static_cast<double>(frames) / fps_ * span.rate));
+        span.frames = sampleOfFrame(firstFrame_ + frames, span.rate) - sampleOfFrame(firstFrame_, span.rate);
         return span; // no sound: the sink writes silence or nothing
     }
+    // Counted from the grid's first frame, so that the samples of adjacent
+    // stretches meet where the frames do.
     double startSeconds = fromBeat_ / (1000.0 * static_cast<double>(soundtrack->beatsPerMillisecond));
-    size_t first = static_cast<size_t>(std::llround(startSeconds * pcm->rate));
-    size_t count = static_cast<size_t>(std::llround(static_cast<double>(frames) / fps_ * pcm->rate));
+    size_t first = static_cast<size_t>(std::llround(startSeconds * pcm->rate)) + sampleOfFrame(firstFrame_, pcm->rate);
+    size_t count = sampleOfFrame(firstFrame_ + frames, pcm->rate) - sampleOfFrame(firstFrame_, pcm->rate);
     first = std::min(first, pcm->frames());
     count = std::min(count, pcm->frames() - first);
     span.samples = pcm->samples.data() + first * 2;

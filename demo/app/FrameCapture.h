@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace orvo {
 
 class RenderProgress;
 
-// Offline rendering: frame k shows beat from + k × 140 / (60 × fps); each
+// Offline rendering: frame k shows beat from + k × 140 / (60 × fps), and a
+// capture may render a stretch of those frames only (selectFrames); each
 // frame's read-back from the back buffer is started before the swap and
 // collected a few frames later (FrameReadback), then handed to a sink (PNG
 // files and a WAV file in a directory, or a video file), and the
@@ -32,15 +34,22 @@ public:
                  int readbackDepth = kReadbackDepth);
     ~FrameCapture();
 
+    // Renders frames first, first + 1, ... of the grid above, count of them
+    // at most (none: up to the end), in place of all from 0. The stretch's
+    // soundtrack is the samples the whole run would give those frames, so
+    // that stretches rendered apart join without a gap or an overlap. Call
+    // before the first frame.
+    void selectFrames(uint64_t first, std::optional<uint64_t> count);
+
     // Readies the sink; false with the reason in *error.
     bool prepare(std::string* error);
 
     uint64_t framesDone() const { return frame_; }
     double beatOfFrame(uint64_t k) const;
-    // The number of frames whose beat lies before the end.
+    // The number of frames of the stretch whose beat lies before the end.
     uint64_t plannedFrames() const;
-    // Whether the next frame's beat still lies before the end.
-    bool wantsFrame() const { return beatOfFrame(frame_) < toBeat_; }
+    // Whether the next frame is one of the stretch's.
+    bool wantsFrame() const { return frame_ < plannedFrames(); }
     float toBeat() const { return toBeat_; }
 
     // Puts the soundtrack's position at the next frame's beat.
@@ -65,11 +74,17 @@ public:
 
 private:
     AudioSpan audioFor(const corvane::Song* soundtrack, uint64_t frames) const;
+    double gridBeat(uint64_t k) const;
+    // The first sample of grid frame k, counted from the first beat's.
+    size_t sampleOfFrame(uint64_t k, int rate) const;
 
     std::unique_ptr<FrameSink> sink_;
     double fps_;
     float fromBeat_;
     float toBeat_;
+    uint64_t firstFrame_ = 0;
+    std::optional<uint64_t> frameCount_;
+    uint64_t planned_ = 0;
     uint64_t frame_ = 0;
     bool begun_ = false;
     bool failed_ = false;

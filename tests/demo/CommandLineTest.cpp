@@ -72,6 +72,12 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(*g.toBeat, 16.0f);
     EXPECT_EQ(*g.width, 320);
 
+    // A stretch of the frames, as scripts/render-video asks for them.
+    CommandLine s;
+    ASSERT_TRUE(parse({"--record", "a.mkv", "--from", "300", "--from-frame", "120", "--frames", "60"}, s));
+    EXPECT_EQ(*s.firstFrame, 120u);
+    EXPECT_EQ(*s.frameCount, 60u);
+
     CommandLine h; // the whole demo at 60 frames per second of music
     ASSERT_TRUE(parse({"--benchmark", "--scene", "outro"}, h));
     EXPECT_TRUE(h.benchmarking() && h.benchmarkOut.empty() && !h.toBeat);
@@ -115,6 +121,12 @@ TEST(CommandLine, RefusesBadOptions)
         {"--benchmark-out", "b.json"},                    // without --benchmark
         {"--benchmark", "--benchmark-out"},
         {"--benchmark", "--benchmark-out", ""},
+        {"--from-frame", "3"},                            // without --capture or --record
+        {"--benchmark", "--frames", "3"},
+        {"--capture", "out", "--from-frame", "-1"},
+        {"--capture", "out", "--from-frame", "1.5"},
+        {"--capture", "out", "--frames", "0"},
+        {"--capture", "out", "--frames", "x"},
     };
     for (const auto& args : bad) {
         CommandLine c;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,30 @@ std::vector<uint8_t> patternFrame(int width, int height, int k)
 }
 
 // ---- One file: whole under its name, or not there at all. ----
+
+// Stretches of one run's frames, cut anywhere, hold each of its frames
+// once, at the beat the run gives it; a stretch that runs past the end
+// stops there, and one that starts beyond it holds nothing.
+TEST(FrameCapture, StretchesOfTheFramesTileTheWholeRun)
+{
+    FrameCapture whole(std::make_unique<PngFrameSink>("unused"), 24.0, 300.0f, 310.0f);
+    const uint64_t n = whole.plannedFrames();
+    ASSERT_EQ(n, 103u); // beats 300 + k × 7/72 below 310
+
+    struct Cut {
+        uint64_t first;
+        std::optional<uint64_t> count;
+        uint64_t expected;
+    };
+    const Cut cuts[] = {{0, 13, 13}, {13, 1, 1}, {14, std::nullopt, 89}, {90, 100, 13}, {102, 5, 1}, {103, 5, 0}, {200, {}, 0}};
+    for (const Cut& c : cuts) {
+        FrameCapture part(std::make_unique<PngFrameSink>("unused"), 24.0, 300.0f, 310.0f);
+        part.selectFrames(c.first, c.count);
+        EXPECT_EQ(part.plannedFrames(), c.expected) << "from frame " << c.first;
+        for (uint64_t k = 0; k < part.plannedFrames(); ++k)
+            EXPECT_EQ(part.beatOfFrame(k), whole.beatOfFrame(c.first + k)) << "frame " << c.first + k;
+    }
+}
 
 TEST(CaptureFile, AFailureAtAnyStepLeavesNoFileAndNamesTheFinalOne)
 {
