@@ -143,7 +143,8 @@ TEST(OrvoBinary, TheInstalledTreeRunsFromAnotherDirectory)
     ASSERT_EQ(install.exitCode, 0) << install.output;
     for (const char* file : {"bin/orvo", "share/orvo/content/Orvo_final.mp3", "share/orvo/content/shaders",
                              "share/orvo/content/textures/white.png", "share/applications/orvo.desktop",
-                             "share/icons/hicolor/scalable/apps/orvo.svg", "share/man/man6/orvo.6"})
+                             "share/icons/hicolor/scalable/apps/orvo.svg", "share/man/man6/orvo.6.gz",
+                             "share/metainfo/org.brisklab.orvo.metainfo.xml"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "bin" / "contentgen")) << "only the demo is installed";
     EXPECT_FALSE(fs::exists(prefix / "bin" / "demo_tests")) << "only the demo is installed";
