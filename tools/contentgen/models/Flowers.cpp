@@ -82,7 +82,7 @@ Mesh petal()
     auto at = [](float s, float a) {
         const float halfWidth = 0.004f + 0.14f * std::pow(std::max(0.0f, std::sin(kPi * std::pow(s, 0.8f))), 0.8f);
         const float w = (2.0f * a - 1.0f) * halfWidth;
-        const float y = 0.49f - 0.03f * std::sin(kPi * s) + 0.1f * s * s + 3.0f * w * w;
+        const float y = 0.49f - 0.03f * std::sin(kPi * s) + 0.1f * s * s + 2.0f * w * w;
         return vec3(w, y, 0.42f + 0.56f * s);
     };
     return sheet(at, 14, 8, 0.008f, kUp);
