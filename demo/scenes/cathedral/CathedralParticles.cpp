@@ -94,11 +94,7 @@ void CathedralCubeSplineEmitter::place(std::vector<Particle>& particles)
 {
     if (placed)
         return;
-    for (Particle& p : particles) {
-        const float a = p.force.x;
-        const Vector3 on = path.at(p.velocity.x);
-        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
-    }
+    placeAroundPath(particles, path);
     placed = true;
 }
 

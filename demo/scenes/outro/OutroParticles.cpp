@@ -59,11 +59,7 @@ void OutroCubeSplineEmitter::place(std::vector<Particle>& particles)
 {
     if (placed_)
         return;
-    for (Particle& p : particles) {
-        const float a = p.force.x;
-        const Vector3 on = path_.at(p.velocity.x);
-        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
-    }
+    placeAroundPath(particles, path_);
     placed_ = true;
 }
 
