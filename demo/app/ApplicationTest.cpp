@@ -409,6 +409,8 @@ void ApplicationTest::frame()
     }
 
     float beat = soundtrack->updateBeat();
+    if (capture_)
+        beat = capture_->frameBeat();
     audio::update(200);
     GLErrorLog::setPass("frame start");
     device->resetState();

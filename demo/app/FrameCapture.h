@@ -54,6 +54,10 @@ public:
 
     // Puts the soundtrack's position at the next frame's beat.
     void positionSoundtrack(corvane::Song& soundtrack) const;
+    // The next frame's beat, as the frame is to show it. The soundtrack's
+    // position read back (in whole samples) can fall just short of it: at a
+    // scene's first beat, into the scene before.
+    float frameBeat() const { return static_cast<float>(beatOfFrame(frame_)); }
     // Starts reading the back buffer (width × height) as the next frame
     // and hands the sink the frames whose read-back is done; the first
     // frame also hands it the planned soundtrack. False with the reason

@@ -21,6 +21,10 @@ void Emitter::initParticle(Particle& particle)
         static_cast<float>(double(particle.life) / (double(durationBase) + r * double(durationSpread)));
 }
 
+void Emitter::place(std::vector<Particle>&)
+{
+}
+
 void SphereEmitter::emit(Particle& particle)
 {
     initParticle(particle);

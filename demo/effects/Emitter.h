@@ -18,6 +18,12 @@ public:
     virtual void emit(Particle& particle) = 0;
     // Integrates, ages and (with respawn) re-emits every particle.
     virtual void update(std::vector<Particle>& particles, float dt) = 0;
+    // Brings the positions up to date before the particles are uploaded
+    // (once per frame, after that frame's steps). An emitter whose
+    // positions follow from the particles' other fields (a place along a
+    // path, an angle around it) leaves them to this in update, so that a
+    // run of steps computes them once. The base does nothing.
+    virtual void place(std::vector<Particle>& particles);
     // A copy of the emitter as it is (its settings, its random stream and
     // whatever it counts), and the way back to such a copy; what a particle
     // system saves at its start and restores when it is rewound.

@@ -2,9 +2,13 @@
 
 #include "core/Ref.h"
 #include "core/Vector3.h"
+#include "effects/Particle.h"
 #include "effects/Pipe.h"
 #include "effects/Worm.h"
 #include "scene/Envelope.h"
+
+#include <cmath>
+#include <vector>
 
 namespace orvo {
 
@@ -22,6 +26,18 @@ struct EnvelopePath {
     float firstKeyTime() const { return x && x->firstKey() ? x->firstKey()->time : 0.0f; }
     float lastKeyTime() const { return x && x->lastKey() ? x->lastKey()->time : 0.0f; }
 };
+
+// Puts each particle of a swarm that circles a path where its fields say:
+// velocity.x the path time, force.x the angle, force.y the orbit radius
+// (in the horizontal plane, around the path's point).
+inline void placeAroundPath(std::vector<Particle>& particles, const EnvelopePath& path)
+{
+    for (Particle& p : particles) {
+        const float a = p.force.x;
+        const Vector3 on = path.at(p.velocity.x);
+        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
+    }
+}
 
 // A worm's path over three envelopes.
 class EnvelopeWormFunctor : public WormFunctor {

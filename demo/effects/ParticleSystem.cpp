@@ -45,6 +45,8 @@ void ParticleSystem::update(float time)
     if (!changed_)
         return;
     changed_ = false;
+    if (emitter_)
+        emitter_->place(particles_);
     bufferIndex_ = (bufferIndex_ - 1) & 1;
     upload();
 }

@@ -44,8 +44,9 @@ public:
     ParticleSystem() = default;
 
     // Runs every fixed step that ends after the last one run and at or
-    // before time (see prepareStep), then uploads into the other buffer
-    // when the particles changed (or were rewound).
+    // before time (see prepareStep), then, when the particles changed (or
+    // were rewound), lets the emitter place them and uploads them into the
+    // other buffer.
     void update(float time) override;
     void draw(corvane::Device& device, float time) override;
     // Binds the buffer written last (after the program, whose attributes

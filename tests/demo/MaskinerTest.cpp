@@ -198,8 +198,10 @@ TEST(MaskinerStreams, ParticlesRideTheirPathAndWrapAtItsEnd)
     }
     // A quarter of a path beat per beat; past the end they come round to
     // the start, and none dies.
+    // The step moves the places; place puts the particles there.
     const float before = particles[100].life;
     emitter.update(particles, 2.0f);
+    emitter.place(particles);
     EXPECT_NEAR(particles[100].life, before + 0.5f, 1e-4f);
     EXPECT_NEAR(particles[255].life, 0.5f, 1e-4f) << "wrapped from the end (8) to the start";
     for (const Particle& p : particles) {
@@ -216,6 +218,7 @@ TEST(MaskinerStreams, AZeroLengthPathHoldsItsParticlesAtItsStart)
     for (Particle& p : particles)
         emitter.emit(p);
     emitter.update(particles, 0.5f);
+    emitter.place(particles);
     for (const Particle& p : particles) {
         EXPECT_FLOAT_EQ(p.life, 3.0f);
         EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.z));

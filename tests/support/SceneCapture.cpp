@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 namespace orvo::test {
@@ -50,10 +51,11 @@ bool SceneCapture::run()
 
     CommandLine options;
     options.captureDir = dir.string();
-    options.fps = 140.0 / (60.0 * static_cast<double>(step));
+    const double beatsPerFrame = fps > 0.0 ? 140.0 / (60.0 * fps) : static_cast<double>(step);
+    options.fps = 140.0 / (60.0 * beatsPerFrame);
     options.fromBeat = from;
-    // Capture stops before its last beat: half a step past `to` keeps it.
-    options.toBeat = to + 0.5f * step;
+    // Capture stops before its last beat: half a frame past `to` keeps it.
+    options.toBeat = to + static_cast<float>(0.5 * beatsPerFrame);
     options.width = width;
     options.height = height;
 
@@ -66,7 +68,7 @@ bool SceneCapture::run()
     frames.clear();
     beats.clear();
     bool all = ran;
-    const int count = static_cast<int>(std::floor((to - from) / step + 1e-3f)) + 1;
+    const int count = static_cast<int>(std::floor((to - from) / beatsPerFrame + 1e-3)) + 1;
     fs::path keep;
     if (!keepAs.empty()) {
         keep = fs::path(ORVO_BIN_DIR) / "test_pictures" / keepAs;
@@ -79,7 +81,7 @@ bool SceneCapture::run()
             all = false;
             break;
         }
-        const float beat = from + static_cast<float>(k) * step;
+        const float beat = static_cast<float>(from + static_cast<double>(k) * beatsPerFrame);
         frames.push_back(std::move(image));
         beats.push_back(beat);
         if (!keep.empty()) {
@@ -136,6 +138,26 @@ double changedShare(const Image& a, const Image& b, int threshold)
                 }
         }
     return a.width * a.height > 0 ? static_cast<double>(changed) / (a.width * a.height) : 0.0;
+}
+
+double psnr(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty() || b.pixels.empty())
+        return 0.0;
+    double squares = 0.0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.pixel(x, y);
+            const uint8_t* q = b.pixel(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const double d = static_cast<double>(p[c]) - static_cast<double>(q[c]);
+                squares += d * d;
+            }
+        }
+    if (squares == 0.0)
+        return std::numeric_limits<double>::infinity();
+    const double mse = squares / (3.0 * a.width * a.height);
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 double speckleShare(const Image& image, double jump)

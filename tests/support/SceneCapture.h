@@ -21,6 +21,9 @@ struct SceneCapture {
     std::function<corvane::Ref<Part>()> makePart;
     float start = 0.0f, end = 632.0f;
     float from = 0.0f, to = 0.0f, step = 1.0f;
+    // When above 0, the capture's frame rate (frames from + k × 140 / (60 ×
+    // fps) up to `to`) instead of one frame per `step`.
+    double fps = 0.0;
     int width = 320, height = 180;
     std::string keepAs;
 
@@ -46,6 +49,9 @@ double meanLuminance(const Image& image);
 // than `threshold` levels in some channel: what an element shown in one and
 // hidden in the other covers.
 double changedShare(const Image& a, const Image& b, int threshold);
+// Peak signal-to-noise ratio of the colour channels of two pictures of the
+// same size, in dB; infinite when they are equal, 0 when the sizes differ.
+double psnr(const Image& a, const Image& b);
 // Share of isolated specks, the way NaN and infinity come out of the
 // pipeline: pixels that differ from all four neighbours by more than
 // `jump` in luminance.

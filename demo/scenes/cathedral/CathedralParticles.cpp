@@ -84,12 +84,18 @@ void CathedralCubeSplineEmitter::update(std::vector<Particle>& particles, float 
         if (tp > endTime)
             tp -= range;
         p.velocity.x = tp;
-        const float a = p.force.z * dt + p.force.x;
-        p.force.x = a;
-        const Vector3 on = path.at(tp);
-        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
+        p.force.x = p.force.z * dt + p.force.x;
         p.life += dt * 0.125f;
     }
+    placed = false;
+}
+
+void CathedralCubeSplineEmitter::place(std::vector<Particle>& particles)
+{
+    if (placed)
+        return;
+    placeAroundPath(particles, path);
+    placed = true;
 }
 
 CathedralCubeSystem::CathedralCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,

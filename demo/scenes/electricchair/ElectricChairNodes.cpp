@@ -18,6 +18,7 @@
 #include "scenes/electricchair/ElectricChairPointLight.h"
 #include "scenes/electricchair/ElectricChairWorm.h"
 
+#include <algorithm>
 #include <string>
 
 namespace orvo::electricchair {
@@ -236,9 +237,14 @@ Ref<ElectricChairParticleSystem> ElectricChairNodes::addGreetSparks(std::unique_
     sparks->addOperator(std::make_unique<Force>(Vector3(0.0f, -1.0f, 0.0f), 0.5f));
     sparks->addOperator(std::make_unique<ForceToVelocity>());
     sparks->init(kParticles);
-    // The greetings' bursts aim the emitter step by step, in greeting order.
-    for (const Flight& f : flights_)
+    // The greetings' bursts aim the emitter step by step, in greeting order;
+    // the sparks rest until the first of them.
+    float firstBurst = 1.0e30f;
+    for (const Flight& f : flights_) {
         sparks->addStepInput([f](float t) { f.controller->aimSparks(*f.greeting, t); });
+        firstBurst = std::min(firstBurst, f.controller->lastKeyTime());
+    }
+    sparks->setFirstBurst(firstBurst);
     appendTopLevel(sparks);
     return sparks;
 }

@@ -23,6 +23,8 @@ ElectricChairParticleSystem2::ElectricChairParticleSystem2(const Ref<Program>& p
 
 bool ElectricChairParticleSystem2::prepareStep(float stepTime)
 {
+    if (stepTime <= path_.firstKeyTime() - kWarmUp)
+        return false;
     const bool started = stepTime > path_.firstKeyTime();
     sphere_->openStream(started ? path_.at(stepTime + kWormSparkLead) : Vector3(0.0f, kParkedY, 0.0f), 8.0f);
     return true;

@@ -10,7 +10,9 @@ namespace orvo::electricchair {
 
 // The greetings' explosion sparks: a particle system drawn into the
 // G-buffer with its own program and textures (and, by the scene, once more
-// into the light buffer).
+// into the light buffer). Until the first greeting bursts its sparks,
+// parked under the floor and born dead, would only be re-emitted there
+// step after step: it rests until then.
 class ElectricChairParticleSystem : public ParticleSystem {
 public:
     ElectricChairParticleSystem(const corvane::Ref<corvane::Program>& program,
@@ -19,15 +21,23 @@ public:
     {
     }
     void draw(corvane::Device& device, float time) override;
+    // Steps run from the first burst on.
+    bool prepareStep(float stepTime) override { return stepTime > firstBurst_; }
+    void setFirstBurst(float beat) { firstBurst_ = beat; }
+    float firstBurst() const { return firstBurst_; }
 
 private:
     corvane::Ref<corvane::Program> program_;
     corvane::Ref<corvane::SamplerSet> samplers_;
+    float firstBurst_ = -1.0e30f;
 };
 
 // A worm's spark stream: a sphere emitter that rides 1/8 beat ahead on the
 // worm's path once the path has started (parked out of sight under the
-// floor before), re-emitting sparks over up to 8 beats each.
+// floor before), re-emitting sparks over up to 8 beats each. Parked, it
+// runs only for the last kWarmUp beats before the path starts: enough for
+// every spark to have died and been reborn once, so that the stream
+// starts as if it had been running all along.
 class ElectricChairParticleSystem2 : public ParticleSystem {
 public:
     // Takes the emitter over as the system's own.
@@ -40,6 +50,7 @@ public:
     void draw(corvane::Device& device, float time) override;
 
     static constexpr float kParkedY = -10.0f;
+    static constexpr float kWarmUp = 8.0f;
 
 private:
     corvane::Ref<corvane::Program> program_;

@@ -37,6 +37,7 @@ void MaskinSplineEmitter::emit(Particle& particle)
 void MaskinSplineEmitter::update(std::vector<Particle>& particles, float dt)
 {
     if (scatter) {
+        place(particles); // from where the ride left them
         for (Particle& p : particles) {
             const float r1 = stream.next();
             const float r2 = stream.next();
@@ -55,8 +56,17 @@ void MaskinSplineEmitter::update(std::vector<Particle>& particles, float dt)
         else
             t = pathStart_;
         p.life = t;
-        p.position = path_.at(t) + p.velocity;
     }
+    placed_ = false;
+}
+
+void MaskinSplineEmitter::place(std::vector<Particle>& particles)
+{
+    if (placed_)
+        return;
+    for (Particle& p : particles)
+        p.position = path_.at(p.life) + p.velocity;
+    placed_ = true;
 }
 
 } // namespace orvo::maskiner

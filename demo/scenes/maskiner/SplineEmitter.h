@@ -27,7 +27,11 @@ public:
     explicit MaskinSplineEmitter(EnvelopePath path);
 
     void emit(Particle& particle) override;
+    // Riding, a step moves each particle's place along the path and place
+    // puts it there (once per frame); scattering, a step jitters the
+    // positions themselves.
     void update(std::vector<Particle>& particles, float dt) override;
+    void place(std::vector<Particle>& particles) override;
 
     float pathStart() const { return pathStart_; }
     float pathEnd() const { return pathEnd_; }
@@ -39,6 +43,7 @@ private:
     float pathStart_ = 0.0f;
     float pathEnd_ = 0.0f;
     int32_t emitted_ = 0;
+    bool placed_ = true; // the positions match the places along the path
 };
 
 } // namespace orvo::maskiner

@@ -49,12 +49,18 @@ void OutroCubeSplineEmitter::update(std::vector<Particle>& particles, float dt)
         if (tp > endTime_)
             tp -= range_;
         p.velocity.x = tp;
-        const float a = p.force.z * dt + p.force.x;
-        p.force.x = a;
-        const Vector3 on = path_.at(tp);
-        p.position = Vector3(on.x + p.force.y * std::sin(a), on.y, on.z + p.force.y * std::cos(a));
+        p.force.x = p.force.z * dt + p.force.x;
         p.life += 0.125f * dt;
     }
+    placed_ = false;
+}
+
+void OutroCubeSplineEmitter::place(std::vector<Particle>& particles)
+{
+    if (placed_)
+        return;
+    placeAroundPath(particles, path_);
+    placed_ = true;
 }
 
 void OutroParticleDrawable::draw(Device& device, float time)

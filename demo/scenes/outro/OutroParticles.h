@@ -22,7 +22,9 @@ public:
     explicit OutroCubeSplineEmitter(EnvelopePath path);
 
     void emit(Particle& particle) override;
+    // Moves the path times and angles; place puts the cubes there.
     void update(std::vector<Particle>& particles, float dt) override;
+    void place(std::vector<Particle>& particles) override;
 
     const EnvelopePath& path() const { return path_; }
     float startTime() const { return startTime_; }
@@ -33,6 +35,7 @@ private:
     EnvelopePath path_;
     float startTime_ = 0.0f, endTime_ = 0.0f, range_ = 0.0f;
     int32_t emitCount_ = 0;
+    bool placed_ = true; // the positions match the path times and angles
 };
 
 // Extruded mud cubes drawn with "particle_extrude" in the geometry pass.
