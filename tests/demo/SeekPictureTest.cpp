@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ const SceneCase kScenes[] = {
     // Swarms and streams from 600.5; 610 was off after a seek.
     {"outro", [] { return Ref<Part>(new Outro()); }, 560.0f, 632.0f, {562.0f, 602.0f, 610.0f, 630.0f}},
 };
+
+// Test names and failures show the scene's name, not the case's bytes.
+void PrintTo(const SceneCase& scene, std::ostream* out)
+{
+    *out << scene.name;
+}
 
 SceneCapture captureOf(const SceneCase& scene, float from, float to)
 {
