@@ -85,13 +85,7 @@ void PrintTo(const SceneCase& scene, std::ostream* out)
 
 SceneCapture captureOf(const SceneCase& scene, float from, float to)
 {
-    SceneCapture c;
-    c.makePart = scene.make;
-    c.start = scene.start;
-    c.end = scene.end;
-    c.from = from;
-    c.to = to;
-    c.step = kPlayedStep;
+    SceneCapture c = sceneCapture(scene.make, scene.start, scene.end, from, to, kPlayedStep);
     c.width = kWidth;
     c.height = kHeight;
     return c;
