@@ -235,10 +235,13 @@ TEST(ViewerSeek, SeekKeysLandOnThePictureACaptureShows)
     o.noSetup = true;
     o.width = kWidth;
     o.height = kHeight;
-    o.startBeat = 360.0f;
+    // Early in the scene, so that the seeks stay inside it however long the
+    // first frames take on a loaded machine (the music plays on in real
+    // time until the pause).
+    o.startBeat = 340.0f;
     ViewerSeekApplication* app = new ViewerSeekApplication(o, scene);
     app->events = {
-        {2, key(SDL_KEYDOWN, SDLK_SPACE)},   {3, key(SDL_KEYUP, SDLK_SPACE)},    // pause
+        {0, key(SDL_KEYDOWN, SDLK_SPACE)},   {1, key(SDL_KEYUP, SDLK_SPACE)},    // pause
         {10, key(SDL_KEYDOWN, SDLK_RIGHT)},  {11, key(SDL_KEYUP, SDLK_RIGHT)},   // on 4: stepped forward
         {20, key(SDL_KEYDOWN, SDLK_RIGHT)},  {21, key(SDL_KEYUP, SDLK_RIGHT)},
         {30, key(SDL_KEYDOWN, SDLK_RIGHT)},  {31, key(SDL_KEYUP, SDLK_RIGHT)},
@@ -252,10 +255,10 @@ TEST(ViewerSeek, SeekKeysLandOnThePictureACaptureShows)
     const Image held = app->held;
     delete app;
     ASSERT_EQ(code, 0);
-    ASSERT_TRUE(paused);
-    // Paused a little after 360 (when the key's turn came), then 8 beats
+    ASSERT_TRUE(paused) << "held beat " << beat;
+    // Paused a little after 340 (when the key's turn came), then 8 beats
     // on, still in the scene.
-    ASSERT_GE(beat, 367.9f);
+    ASSERT_GE(beat, 347.9f);
     ASSERT_LT(beat, scene.end);
 
     SceneCapture capture = captureOf(scene, beat, beat);
