@@ -701,7 +701,7 @@ Mesh eastWindow()
     pane.translate({k::kEastX + 1.0f, 0.0f, 0.0f});
     // A slice of the horizon, seen with +z on the right.
     return fitted(pane, 2, 1, {-kEastWindowHalf, kEastWindowSill}, {kEastWindowHalf, kEastWindowSpring + kEastWindowRise},
-                  false, {0.3f, 0.05f}, {0.5f, 0.95f});
+                  false, {0.3f, 0.28f}, {0.5f, 0.78f});
 }
 
 // The east window's glow: a skin over the pane that lights the horizon
