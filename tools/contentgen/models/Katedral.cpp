@@ -15,10 +15,12 @@
 //   8 grass: tufts of crossed blade cards on the earth patches (texture v
 //     runs up from the roots, 0, towards the texture's clear top, 1)
 //   9 earth: low mounds where the floor has broken, at the piers' feet
-//  10 light pools: soft discs on the floor under the low lamps, light only
+//  10 light only: soft pools on the floor under the low lamps, and skins
+//     that the light buffer lays onto the clerestory windows and the
+//     lamps' panes, where they glow steadily
 //  11 stained glass: the clerestory windows and the lamps' panes, all
 //     facing the nave, and round the panes an inward skin that the light
-//     buffer lays onto them
+//     buffer lays onto them, where they flicker
 //  12 the east window: a mountain horizon in the great window
 #include "models/Builders.h"
 #include "models/KatedralLayout.h"
@@ -219,7 +221,8 @@ std::vector<Lamp> lamps()
     return list;
 }
 
-constexpr float kLampRadius = 0.55f, kLampHeight = 1.4f;
+constexpr float kLampRadius = 0.7f, kLampHeight = 1.8f;
+constexpr float kLampGlowV[2] = {0.46f, 0.54f}; // light band, bottom to top
 
 Mesh lampIron(const Lamp& lamp)
 {
@@ -251,27 +254,59 @@ Mesh lampIron(const Lamp& lamp)
     return m;
 }
 
-// The panes face out, towards the nave that looks at them: wound and
-// turned that way, so that back-face culling keeps the side seen. Round
-// them, kGlassLift further out, stands a second skin that faces in (wound
-// and turned towards the lamp, so culled from the nave): the scene adds
-// this bin to the light buffer lifted kGlassLift along its normals, which
-// lays the skin onto the panes, where it lights them as the lamp inside
-// would.
+// A skin `lift` in front of `faces`, turned and wound to face them, so
+// that back-face culling hides it from where the faces are seen. The
+// light buffer draws the glass bins lifted kGlassLift along their normals,
+// which lays such a skin back onto its faces, where its contact term
+// lights them with the colour of the light texture under the skin's own
+// texture coordinates.
 constexpr float kGlassLift = 0.1f;
 
-Mesh lampGlass(const Lamp& lamp)
+Mesh skinOver(Mesh faces)
 {
-    Mesh panes = meshes::cylinder(kLampRadius, kLampHeight, 6, false);
-    panes.project(Projection::CylinderY, 1.6f);
-    panes.translate(lamp.at - vec3(0, kLampHeight * 0.5f, 0));
-    Mesh skin = panes;
-    for (meshes::Vertex& v : skin.vertices) {
+    for (meshes::Vertex& v : faces.vertices) {
         v.position += v.normal * kGlassLift;
         v.normal = -v.normal;
     }
-    skin.flipWinding();
+    return faces.flipWinding();
+}
+
+// Texture coordinates for a skin's light: v from vLo at height yLo to vHi
+// at yHi, so that the skin takes its colour from one band of the light
+// texture ("mountains.jpg", bottom row v = 0: the warm glow of its ridges
+// lies at v 0.44 to 0.56, the night sky above, the dark foot below).
+Mesh lightBand(Mesh skin, float yLo, float yHi, float vLo, float vHi)
+{
+    for (meshes::Vertex& v : skin.vertices)
+        v.uv.y = vLo + (vHi - vLo) * (v.position.y - yLo) / (yHi - yLo);
+    return skin;
+}
+
+// The lamp's panes face out, towards the nave that looks at them: wound
+// and turned that way, so that back-face culling keeps the side seen.
+Mesh lampPanes(const Lamp& lamp)
+{
+    Mesh panes = meshes::cylinder(kLampRadius, kLampHeight, 6, false);
+    panes.project(Projection::CylinderY, 1.6f);
+    return panes.translate(lamp.at - vec3(0, kLampHeight * 0.5f, 0));
+}
+
+// The glass of a lamp: its panes and the skin that lays the lamp's own
+// light onto them, flickering with the glass.
+Mesh lampGlass(const Lamp& lamp)
+{
+    Mesh panes = lampPanes(lamp);
+    Mesh skin = skinOver(panes);
     return panes.append(skin).computeTangents();
+}
+
+// The steady glow of a lamp: a skin over its panes that takes the warmest
+// band of the light texture, brightest at the middle of the lamp.
+Mesh lampGlow(const Lamp& lamp)
+{
+    const float y0 = lamp.at.y - kLampHeight * 0.5f, y1 = lamp.at.y + kLampHeight * 0.5f;
+    Mesh skin = lightBand(skinOver(lampPanes(lamp)), y0, y1, kLampGlowV[0], kLampGlowV[1]);
+    return skin.computeTangents();
 }
 
 Mesh ironwork()
@@ -310,6 +345,7 @@ Mesh flagstoneFloor()
 // --- 3 the nave walls, 11 their glass --------------------------------------
 
 constexpr float kWindowHalf = 2.2f, kWindowSpring = 37.0f, kWindowRise = 4.0f;
+constexpr float kWindowGlowV[2] = {0.44f, 0.56f}; // light band, sill to apex
 
 // The wall of one bay between pier centres x0 and x1: the arcade's pointed
 // opening below, the clerestory window's opening above.
@@ -371,6 +407,18 @@ Mesh clerestoryGlass()
     return m;
 }
 
+// The windows' glow: skins over the panes that light them from the warm
+// band of the light texture, from its lower edge at the sill to its upper
+// edge at the apex, each window across the texture's whole width.
+Mesh clerestoryGlow()
+{
+    const float top = kWindowSpring + kWindowRise;
+    Mesh m;
+    Mesh panes = clerestoryGlass();
+    m.append(lightBand(skinOver(panes), k::kClerestoryY, top, kWindowGlowV[0], kWindowGlowV[1]));
+    return m.computeTangents();
+}
+
 // --- 4 the gallery railing -------------------------------------------------
 
 Mesh railing()
@@ -406,6 +454,7 @@ Mesh vaults()
 
 constexpr float kEastWindowHalf = 10.0f, kEastWindowSill = 6.0f, kEastWindowSpring = 34.0f;
 constexpr float kEastWindowRise = 10.0f;
+constexpr float kEastGlowV[2] = {0.40f, 0.60f}; // light band, sill to apex
 
 // An outline drawn in (z, y) made into a wall across x in [x0, x0 + depth],
 // its outline face towards -x.
@@ -652,7 +701,16 @@ Mesh eastWindow()
     pane.translate({k::kEastX + 1.0f, 0.0f, 0.0f});
     // A slice of the horizon, seen with +z on the right.
     return fitted(pane, 2, 1, {-kEastWindowHalf, kEastWindowSill}, {kEastWindowHalf, kEastWindowSpring + kEastWindowRise},
-                  false, {0.3f, 0.05f}, {0.5f, 0.95f});
+                  false, {0.3f, 0.28f}, {0.5f, 0.78f});
+}
+
+// The east window's glow: a skin over the pane that lights the horizon
+// with the texture's warm band, so that the window shines at the end of
+// the nave.
+Mesh eastWindowGlow()
+{
+    const float top = kEastWindowSpring + kEastWindowRise;
+    return lightBand(skinOver(eastWindow()), kEastWindowSill, top, kEastGlowV[0], kEastGlowV[1]).computeTangents();
 }
 
 } // namespace
@@ -670,7 +728,12 @@ meshes::Model katedralModel()
     model.addBin(ribsAndCourses(), "ribs, courses, steps, altar", "stone_blocks.jpg");
     model.addBin(grass(), "grass tufts", "grass_strands.png");
     model.addBin(earth(), "earth mounds", "grass_ground.jpg");
-    model.addBin(lightPools(), "light pools (light only)", "mountains.jpg");
+    Mesh light = lightPools();
+    light.append(clerestoryGlow());
+    for (const Lamp& lamp : lamps())
+        light.append(lampGlow(lamp));
+    light.append(eastWindowGlow());
+    model.addBin(light, "light: pools, the windows' and lamps' glow (light only)", "mountains.jpg");
     Mesh glass = clerestoryGlass();
     for (const Lamp& lamp : lamps())
         glass.append(lampGlass(lamp));

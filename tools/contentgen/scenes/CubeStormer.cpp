@@ -13,9 +13,9 @@
 //   57-66    ten worm paths
 //   67       the chrome hoops (not read)
 //   68-163   row 1: 96 lights on the hoops around the cube
-//   164-307  row 2: 144 lights along the platform and around it on the
-//            hall's floor (z stretched by 1.1; the last 72, the hall's,
-//            dark until the hall appears)
+//   164-307  row 2: 144 lights, eight on each arm, 40 along the platform
+//            and 72 around it on the hall's floor (z stretched by 1.1;
+//            the hall's dark until the hall appears)
 //   308-355  row 3: 48 lights, each two lamps in front of and behind the ring
 //   356      the camera
 
@@ -359,6 +359,29 @@ void keyWorm(Item& worm, int k, const CubeMeasure& measure)
     }
 }
 
+// --- the arms' lamps ---
+
+// Small lamps (radius 1) on the camera's side of an arm, so that its form
+// reads in the close shots: four close in front of the base's face, where
+// their glow sits on it, and four over its two chains at the shoulders and
+// the elbows. The arm slides and bends under them, through their light.
+constexpr int kArmLamps = 8;
+
+std::vector<glm::vec3> armLamps(int arm)
+{
+    const float phi = armAngle(arm);
+    const glm::vec3 radial(std::cos(phi), std::sin(phi), 0.0f), across(-std::sin(phi), std::cos(phi), 0.0f);
+    const glm::vec3 baseFront(0.0f, 0.0f, kBaseSize.z * 0.5f + 0.25f), chainFront(0.0f, 0.0f, 0.45f);
+    std::vector<glm::vec3> lamps;
+    for (float side : {-1.0f, 1.0f}) {
+        for (float r : {4.35f, 5.05f})
+            lamps.push_back(radial * r + across * (side * 0.45f) + baseFront);
+        for (float r : {3.9f, 3.3f})
+            lamps.push_back(radial * r + across * (side * kShoulder.x) + chainFront);
+    }
+    return lamps;
+}
+
 // --- the camera ---
 
 // The camera's shots; each cut falls on an event of the score: the phrase
@@ -465,12 +488,17 @@ SceneFile cubeStormerScene()
             scene.light().position(0, {r * std::cos(a), r * std::sin(a), z});
         }
 
-    // 164-307: row 2, two lines of 36 along the platform and a ring of 72
-    // on the hall's floor around it, dark until the hall appears at 544
-    // (the scene keeps them so; it stretches z by 1.1).
+    // 164-307: row 2, eight lamps on each arm, two lines along the platform
+    // and a ring of 72 on the hall's floor around it, dark until the hall
+    // appears at 544 (the scene keeps them so; it stretches z by 1.1).
+    for (int arm = 0; arm < 4; ++arm)
+        for (const glm::vec3& p : armLamps(arm))
+            scene.light().position(0, {p.x, p.y, p.z / 1.1f});
+    constexpr int kPlatformLamps = (72 - 4 * kArmLamps) / 2; // per line
     for (float x : {-4.2f, 4.2f})
-        for (int j = 0; j < 36; ++j)
-            scene.light().position(0, {x, kFloorY + 0.3f, -8.0f + 16.0f * static_cast<float>(j) / 35.0f});
+        for (int j = 0; j < kPlatformLamps; ++j)
+            scene.light().position(0, {x, kFloorY + 0.3f,
+                                       -8.0f + 16.0f * static_cast<float>(j) / static_cast<float>(kPlatformLamps - 1)});
     for (int j = 0; j < 72; ++j) {
         const float a = 2.0f * kPi * static_cast<float>(j) / 72.0f;
         scene.light().position(0, {kHallLightRing * std::sin(a), kHallFloorY + 0.5f,

@@ -135,12 +135,13 @@ struct Shot {
 };
 
 // Six shots, each with its subject where the scene's focus lies: pulling
-// back from the first chain as the choir opens (focus 19-26); forward under
-// the chains as the first lets go and the swarms come (18.75); a cut on
-// chain 4's hit, close on a pier's foot where a worm crawls (10); a cut on
-// the crash to the far chains as three of them fall (32.5-30); a cut on
-// chain 2's release to face it (15); a cut as the riser starts, down into
-// the bed of grass before the east window (10, then 2) for the end.
+// back from the first chain as the choir opens (focus 19-26); a cut on the
+// swarms' tom, the first chain held 19-21 away as it falls and swings and
+// the swarms come (18.75); a cut on chain 4's hit, close on a pier's foot
+// where a worm crawls (10); a cut on the crash to the far chains as three
+// of them fall (32.5-30); a cut on chain 2's release to face it (15); a cut
+// as the riser starts, down into the bed of grass before the east window
+// (10, then 2) for the end.
 const std::vector<Shot>& shots()
 {
     const vec3 chain3(k::pierX(k::kChainPier[3]), 7.0f, 0.0f); // under its lowest link
@@ -151,8 +152,8 @@ const std::vector<Shot>& shots()
     static const std::vector<Shot> list = {
         {336.0, 344.5, {-4.5f, 7.0f, -3.0f}, {-11.0f, 7.0f, -4.0f}, chain3 + vec3(0.0f, 4.0f, 0.0f),
          chain3 + vec3(0.0f, 3.0f, 0.0f)},
-        {344.5, 352.0, {-11.0f, 7.0f, -4.0f}, {12.0f, 6.5f, -6.0f}, chain3 + vec3(0.0f, 3.0f, 0.0f),
-         {34.0f, 9.0f, -3.0f}},
+        {344.5, 352.0, {-5.5f, 5.5f, -6.5f}, {-4.0f, 6.5f, -2.5f}, chain3 + vec3(0.0f, 4.0f, -7.0f),
+         chain3 + vec3(0.0f, 3.0f, -5.0f)},
         {352.0, 360.0, {16.5f, 4.5f, -7.0f}, {19.0f, 4.0f, -8.5f}, pier3Foot, pier3Foot + vec3(1.0f, 0.0f, 0.5f)},
         {360.0, 368.0, {22.0f, 6.0f, -5.0f}, {32.0f, 8.0f, -3.0f}, {53.6f, 12.0f, 0.0f}, {63.4f, 12.0f, 0.0f}},
         {368.0, 376.0, {77.0f, 8.0f, 6.0f}, {81.0f, 6.5f, 4.0f}, chain2 + vec3(0.0f, 3.0f, 0.0f), chain2 + vec3(0.0f, 0.0f, -2.0f)},

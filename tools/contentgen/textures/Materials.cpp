@@ -589,7 +589,7 @@ Material stoneBlocks()
         float chisel = 0.5f + 0.5f * fbmAt(u, v, 24, 4, 163);
         h.at(x, y) = smoothstep(2.0f, 10.0f, e) * (0.85f + 0.15f * chisel);
     });
-    Ramp stone{{0.0f, Color::hex(0x48423a)}, {0.5f, Color::hex(0x655d51)}, {1.0f, Color::hex(0x81776a)}};
+    Ramp stone{{0.0f, Color::hex(0x4a3d2f)}, {0.5f, Color::hex(0x6d5b46)}, {1.0f, Color::hex(0x91795c)}};
     Material m;
     m.diffuse = makeImage(S, S, [&](float u, float v, int x, int y) {
         Color c = stone(clamp01(0.5f * tone[y * S + x] + 0.5f * (0.5f + 0.5f * fbmAt(u, v, 8, 5, 164))));
