@@ -334,7 +334,7 @@ TEST_F(CathedralSceneTest, GrassIsCutIntoStrandsNotDrawnAsSolidCards)
 {
     start();
     CathedralGrass* grass = nodesOf<CathedralGrass>(*part->scene()).front();
-    auto* material = dynamic_cast<SamplerSetNode*>(grass->parent().get());
+    auto* material = dynamic_cast<SamplerSetNode*>(grass->parent());
     ASSERT_NE(material, nullptr);
     const Ref<SamplerSet> strands = material->samplerSet();
     // The same cards with an opaque texture: what a solid card covers.

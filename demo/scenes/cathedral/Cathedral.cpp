@@ -39,7 +39,6 @@ Ref<Scene> Cathedral::buildScene()
     katedralMesh_ = content.mesh(kKatedralMesh, kKatedralBins);
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(nodes.root());
         return nullptr;
     }
     const int32_t lightBins[3] = {kLightPoolBin, kWindowBin, kMountainBin};

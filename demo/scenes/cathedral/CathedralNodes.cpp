@@ -65,7 +65,7 @@ CathedralNodes::CathedralNodes(SceneContent& content)
 
 void CathedralNodes::appendTopLevel(const Ref<Node>& node)
 {
-    node->setParent(root_);
+    node->setParent(root_.get());
     lastTopLevel_->setNextSibling(node);
     lastTopLevel_ = node.get();
 }
@@ -93,7 +93,7 @@ void CathedralNodes::addCamera()
     camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
     camera->addController(makeRef<CathedralCamera>(channels));
     root_->setNextSibling(camera);
-    camera->setParent(root_);
+    camera->setParent(root_.get());
     lastTopLevel_ = camera.get();
 }
 

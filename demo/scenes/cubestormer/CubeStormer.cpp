@@ -125,7 +125,6 @@ Ref<Scene> CubeStormer::buildScene()
 
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(root); // the tree holds itself together
         return nullptr;
     }
     Ref<Scene> scene = makeRef<Scene>();

@@ -127,10 +127,8 @@ Ref<Node> CubeStormerBuilder::chain(const Mesh& machine, int32_t first)
     Ref<Node> head, last;
     for (int32_t j = 0; j < 3; ++j) {
         const int32_t layer = 2 + j;
-        if (!expectLayer(first + j, layer, "an arm's chain part")) {
-            Node::releaseTree(head); // the parts built so far link both ways
+        if (!expectLayer(first + j, layer, "an arm's chain part"))
             return nullptr;
-        }
         Ref<SubModel> part = animated(machine, layer - 1, first + j, true);
         if (last)
             last->addChild(part);
@@ -155,11 +153,8 @@ void CubeStormerBuilder::arms(Node& parent, const Mesh& machine)
         Ref<SubModel> base = animated(machine, 0, first, false);
         Ref<Node> chainA = chain(machine, first + 1);
         Ref<Node> chainB = chainA ? chain(machine, first + 4) : nullptr;
-        if (!chainA || !chainB) {
-            Node::releaseTree(chainA);
-            Node::releaseTree(base);
+        if (!chainA || !chainB)
             return;
-        }
         base->addChild(chainA);
         base->addChild(chainB);
         parent.addChild(base);

@@ -135,7 +135,6 @@ Ref<Scene> CubeWorld::buildScene()
         content.fault("the road's mesh could not be built");
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(root);
         return nullptr;
     }
     Ref<Scene> scene = makeRef<Scene>();

@@ -119,7 +119,7 @@ Ref<Scene> CylinderWorld::buildScene()
     sun->setRadius(11.0f);
     sun->transform().mode = TransformMode::Rotate;
     sun->transform().rotation = {-2.5115929f, 0.86f, 0.0f};
-    sun->setParent(root);
+    sun->setParent(root.get());
     camera->setNextSibling(sun);
 
     particleProgram_ = program("deferred_animated_particle");
@@ -139,7 +139,7 @@ Ref<Scene> CylinderWorld::buildScene()
     for (CubeLightCylinderController* light : cubeLightControllers_)
         if (light)
             sparks_->addStepInput([light](float stepTime) { light->aimSparks(stepTime); });
-    sparks_->setParent(root);
+    sparks_->setParent(root.get());
     sun->setNextSibling(sparks_);
 
     meshLightProgram_ = program("deferred_meshlight");
@@ -193,7 +193,7 @@ Ref<Camera> CylinderWorld::addCamera(SceneContent& content, const Ref<Group>& ro
     camera->setFarPlane(64.0f);
     camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
     camera->addController(makeRef<CylinderWorldCamera>(channels));
-    camera->setParent(root);
+    camera->setParent(root.get());
     root->setNextSibling(camera);
     return camera;
 }

@@ -101,7 +101,6 @@ Ref<Scene> ElectricChair::buildScene()
     flashEnvelope_ = makeFlashEnvelope();
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(nodes.root());
         return nullptr;
     }
     Ref<Scene> scene = makeRef<Scene>();

@@ -67,7 +67,7 @@ ElectricChairNodes::ElectricChairNodes(SceneContent& content)
 
 void ElectricChairNodes::appendTopLevel(const Ref<Node>& node)
 {
-    node->setParent(root_);
+    node->setParent(root_.get());
     lastTopLevel_->setNextSibling(node);
     lastTopLevel_ = node.get();
 }

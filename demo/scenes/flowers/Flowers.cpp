@@ -29,7 +29,6 @@ Ref<Scene> Flowers::buildScene()
     flowersMesh_ = content.mesh(kFlowersMesh, kFlowersBins);
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(nodes.root());
         return nullptr;
     }
     Ref<Scene> scene = makeRef<Scene>();

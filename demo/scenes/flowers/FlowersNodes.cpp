@@ -136,7 +136,7 @@ void FlowersNodes::addSun()
     sun->setRadius(8.0f);
     sun->transform().mode = TransformMode::Rotate;
     sun->transform().rotation = Vector3(-0.1256637f, -1.3613569f, 0.0f);
-    sun->setParent(root_);
+    sun->setParent(root_.get());
     sun->setNextSibling(lastTopLevel_->nextSibling()); // after the camera
     lastTopLevel_->setNextSibling(sun);
     lastTopLevel_ = sun.get();

@@ -195,7 +195,6 @@ Ref<Scene> Maskiner::buildScene()
     }
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(root); // the tree holds itself together
         return nullptr;
     }
 
@@ -233,7 +232,6 @@ Ref<Scene> Maskiner::buildScene()
     particleSamplers_ = resources.samplers(particleProgram_, {{"normal_depth", "normal_depth"}, {"particle", "pointlight.png"}});
     if (!content.ok()) {
         content.report();
-        Node::releaseTree(root); // the tree holds itself together
         return nullptr;
     }
 
