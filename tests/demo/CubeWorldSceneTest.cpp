@@ -24,6 +24,7 @@
 
 using namespace corvane;
 using namespace orvo;
+using orvo::cubeworld::CubeWorld;
 using namespace orvo::test;
 
 namespace {

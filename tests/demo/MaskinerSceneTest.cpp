@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orvo;
+using orvo::maskiner::Maskiner;
 using namespace orvo::test;
 using corvane::Matrix4;
 using corvane::Ref;

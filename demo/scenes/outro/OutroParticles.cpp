@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orvo {
+namespace orvo::outro {
 
 using namespace corvane;
 
@@ -131,4 +131,4 @@ bool OutroParticleSystem::prepareStep(float stepTime)
     return true;
 }
 
-} // namespace orvo
+} // namespace orvo::outro

@@ -7,7 +7,7 @@
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 
-namespace orvo {
+namespace orvo::outro {
 
 // Spreads a swarm of cubes evenly along a path: particle n of 1024 starts
 // n/1024 of the way along, circles the path at a random radius under 1 and
@@ -89,4 +89,4 @@ private:
     float startTime_, endTime_;
 };
 
-} // namespace orvo
+} // namespace orvo::outro
