@@ -159,6 +159,9 @@ void CylinderWorldNodes::addSun()
 
 Ref<ParticleSystem> CylinderWorldNodes::addSparks()
 {
+    // The sparks' buffers are made only from content that is whole so far.
+    if (!content_.ok())
+        return nullptr;
     DualPointEmitter* emitter = sparkEmitter_.get();
     emitter->respawn = true;
     emitter->massBase = 1.0f;

@@ -56,7 +56,7 @@ public:
     // The sun: the shadow map's light, dark.
     void addSun();
     // The sparks that trail the cube lights (after addCubeLights), drawn by
-    // the scene with sparkSprites().
+    // the scene with sparkSprites(); none once the content has a fault.
     corvane::Ref<ParticleSystem> addSparks();
     ParticleSprites sparkSprites();
 

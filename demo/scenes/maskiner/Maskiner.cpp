@@ -4,7 +4,7 @@
 #include "renderer/Uniforms.h"
 #include "scenes/common/SceneTree.h"
 #include "scenes/maskiner/Cues.h"
-#include "scenes/maskiner/Drawables.h"
+#include "scenes/maskiner/MaskinerDrawables.h"
 #include "scenes/maskiner/StrikeFlow.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "scenes/outro/OutroNodes.h"
 
+#include "effects/PathStream.h"
 #include "effects/PathWorm.h"
 #include "scene/Drawable.h"
 #include "scene/Light.h"
@@ -13,6 +14,7 @@
 #include "scenes/outro/OutroSplineMesh.h"
 
 #include <cmath>
+#include <memory>
 
 namespace orvo::outro {
 
@@ -41,6 +43,30 @@ const SplineShape kSplineShapes[4] = {
 const PathWormStyle kWorm = PathWormStyle().radius(0.45f).length(8.0f);
 
 constexpr int32_t kParticles = 1024;
+// The streams lead their paths by an eighth of a beat.
+constexpr float kStreamLead = 0.125f;
+
+// A stream's emitter: small mud particles from a sphere that rides the
+// path, parked out of sight until then.
+std::unique_ptr<SphereEmitter> mudEmitter()
+{
+    auto sphere = std::make_unique<SphereEmitter>();
+    sphere->respawn = false;
+    sphere->durationBase = 1.0f;
+    sphere->durationSpread = 0.5f;
+    sphere->massBase = 1.0f;
+    sphere->massSpread = 0.0f;
+    sphere->lifeBase = 1.0f;
+    sphere->lifeSpread = 0.0f;
+    sphere->sizeBase = 0.09f;
+    sphere->sizeSpread = 0.02f;
+    sphere->center = Vector3(0.0f, -10.0f, 0.0f);
+    sphere->radius = 0.3125f;
+    sphere->speedBase = 0.0f;
+    sphere->speedScale = 0.01875f;
+    sphere->sizeRate = -0.01125f;
+    return sphere;
+}
 
 } // namespace
 
@@ -84,6 +110,8 @@ void OutroNodes::lookUpMud()
 void OutroNodes::addSwarms()
 {
     lookUpMud();
+    if (!content_.ok())
+        return; // buffers are made only from content that is whole so far
     for (const EnvelopePath& path : paths_)
         tree_.append(makeRef<OutroCubeSystem>(extrude_, mud_, path))->init(kParticles);
 }
@@ -111,8 +139,10 @@ void OutroNodes::addGrounds()
     Ref<SamplerSetNode> flagstones = addTo(
         *model, content_.material(geometry, {{"diffuse", "flagstones.jpg"}, {"specular", "flagstones_specular.jpg"}}));
     flagstones->addChild(SubModelBuilder(content_, mesh_, 1).culledByChunks().build());
+    if (!content_.ok())
+        return; // buffers are made only from content that is whole so far
     for (const EnvelopePath& path : paths_)
-        addTo(*flagstones, makeRef<OutroParticleSystem>(extrude_, mud_, path))->init(kParticles);
+        addTo(*flagstones, makeRef<PathStream>(extrude_, mud_, path, mudEmitter(), kStreamLead))->init(kParticles);
 }
 
 void OutroNodes::addWorms()
@@ -121,6 +151,8 @@ void OutroNodes::addWorms()
     Ref<SamplerSetNode> reptile = addTo(
         *tree_.addProgram(dot3),
         content_.material(dot3, {{"diffuse", "reptile.jpg"}, {"bumpmap", "reptile_dot3.jpg"}, {"specular", "white.png"}}));
+    if (!content_.ok())
+        return; // buffers are made only from content that is whole so far
     for (const EnvelopePath& path : paths_)
         reptile->addChild(makeRef<PathWorm>(path, kWorm));
 }

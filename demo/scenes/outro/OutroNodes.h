@@ -15,7 +15,8 @@ namespace orvo::outro {
 // Makes the Outro's groups of nodes from the items of "outro.lws" and the
 // bins of "outro-1.rmsh" and hangs them in the tree. Whatever the content
 // lacks is recorded in the SceneContent; the calls go on making what they
-// can.
+// can, but the swarms, streams and worms (which make buffers on the GPU)
+// only from content that is whole so far.
 //
 // The tree: under the root, "deferred_geometry" (the grounds, and the
 // streams under the flagstones), "deferred_geometry_dot3" (the worms),

@@ -63,16 +63,9 @@ void OutroCubeSplineEmitter::place(std::vector<Particle>& particles)
     placed_ = true;
 }
 
-void OutroParticleDrawable::draw(Device& device, float time)
-{
-    device.useProgram(program_);
-    device.bindSamplerSet(samplers_);
-    drawPoints(device, time);
-}
-
 OutroCubeSystem::OutroCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
                                  const EnvelopePath& path)
-    : OutroParticleDrawable(program, samplers)
+    : ProgramParticles(program, samplers)
 {
     auto emitter = std::make_unique<OutroCubeSplineEmitter>(path);
     startTime_ = emitter->startTime();
@@ -89,46 +82,6 @@ void OutroCubeSystem::update(float beat)
 bool OutroCubeSystem::prepareStep(float stepTime)
 {
     return startTime_ < stepTime && stepTime < endTime_;
-}
-
-OutroParticleSystem::OutroParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
-                                         const EnvelopePath& path)
-    : OutroParticleDrawable(program, samplers), path_(path)
-{
-    auto sphere = std::make_unique<SphereEmitter>();
-    sphere->respawn = false;
-    sphere->durationBase = 1.0f;
-    sphere->durationSpread = 0.5f;
-    sphere->massBase = 1.0f;
-    sphere->massSpread = 0.0f;
-    sphere->lifeBase = 1.0f;
-    sphere->lifeSpread = 0.0f;
-    sphere->sizeBase = 0.09f;
-    sphere->sizeSpread = 0.02f;
-    sphere->center = Vector3(0.0f, -10.0f, 0.0f);
-    sphere->radius = 0.3125f;
-    sphere->speedBase = 0.0f;
-    sphere->speedScale = 0.01875f;
-    sphere->sizeRate = -0.01125f;
-    sphere_ = sphere.get();
-    setEmitter(std::move(sphere));
-    startTime_ = path_.firstKeyTime();
-    endTime_ = path_.lastKeyTime();
-}
-
-void OutroParticleSystem::update(float beat)
-{
-    setVisible(startTime_ < beat && beat < endTime_);
-    ParticleSystem::update(beat + kLead);
-}
-
-bool OutroParticleSystem::prepareStep(float stepTime)
-{
-    const float beat = stepTime - kLead;
-    if (!(startTime_ < beat && beat < endTime_))
-        return false;
-    sphere_->openStream(path_.at(stepTime), 8.0f);
-    return true;
 }
 
 } // namespace orvo::outro

@@ -4,6 +4,7 @@
 #include "effects/Emitter.h"
 #include "effects/EnvelopePath.h"
 #include "effects/ParticleSystem.h"
+#include "effects/ProgramParticles.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 
@@ -38,24 +39,10 @@ private:
     bool placed_ = true; // the positions match the path times and angles
 };
 
-// Extruded mud cubes drawn with "particle_extrude" in the geometry pass.
-class OutroParticleDrawable : public ParticleSystem {
-public:
-    OutroParticleDrawable(const corvane::Ref<corvane::Program>& program,
-                          const corvane::Ref<corvane::SamplerSet>& samplers)
-        : program_(program), samplers_(samplers)
-    {
-    }
-    void draw(corvane::Device& device, float time) override;
-
-protected:
-    corvane::Ref<corvane::Program> program_;
-    corvane::Ref<corvane::SamplerSet> samplers_;
-};
-
-// The swarm of cubes on a path, shown and simulated strictly inside the
-// path's key range.
-class OutroCubeSystem : public OutroParticleDrawable {
+// The swarm of cubes on a path, extruded mud cubes drawn with
+// "particle_extrude" in the geometry pass, shown and simulated strictly
+// inside the path's key range.
+class OutroCubeSystem : public ProgramParticles {
 public:
     OutroCubeSystem(const corvane::Ref<corvane::Program>& program, const corvane::Ref<corvane::SamplerSet>& samplers,
                     const EnvelopePath& path);
@@ -66,26 +53,6 @@ public:
     float endTime() const { return endTime_; }
 
 private:
-    float startTime_, endTime_;
-};
-
-// A stream of mud particles that leads the path by an eighth of a beat,
-// shown strictly inside the path's key range; born from a SphereEmitter.
-class OutroParticleSystem : public OutroParticleDrawable {
-public:
-    OutroParticleSystem(const corvane::Ref<corvane::Program>& program,
-                        const corvane::Ref<corvane::SamplerSet>& samplers, const EnvelopePath& path);
-    // Shown inside the range; steps run on the time kLead ahead of the beat.
-    void update(float beat) override;
-    // Steps whose beat (stepTime − kLead) lies inside the range run, with
-    // the emitter at the path's position at stepTime.
-    bool prepareStep(float stepTime) override;
-
-    static constexpr float kLead = 0.125f;
-
-private:
-    SphereEmitter* sphere_;
-    EnvelopePath path_;
     float startTime_, endTime_;
 };
 
