@@ -498,7 +498,7 @@ bool ApplicationTest::buildTimeline()
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
     Timeline::instance().add(corvane::Ref<Part>(new cathedral::Cathedral()), 336.0f, 384.0f);
     Timeline::instance().add(corvane::Ref<Part>(new flowers::Flowers()), 384.0f, 448.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new cubestormer::CubeStormer()), 448.0f, 560.0f);
     Timeline::instance().add(corvane::Ref<Part>(new outro::Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;

@@ -66,7 +66,7 @@ void BM_FastForwardCathedral(benchmark::State& state)
 void BM_FastForwardFlowers(benchmark::State& state) { fastForward<flowers::Flowers>(state, "the Flowers", 384.0f, 448.0f); }
 void BM_FastForwardCubeStormer(benchmark::State& state)
 {
-    fastForward<CubeStormer>(state, "the cube stormer", 448.0f, 560.0f);
+    fastForward<cubestormer::CubeStormer>(state, "the cube stormer", 448.0f, 560.0f);
 }
 void BM_FastForwardOutro(benchmark::State& state) { fastForward<outro::Outro>(state, "the Outro", 560.0f, 632.0f); }
 

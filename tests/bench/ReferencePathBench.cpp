@@ -127,7 +127,7 @@ void BM_ReferenceFlowers(benchmark::State& state)
 }
 void BM_ReferenceCubeStormer(benchmark::State& state)
 {
-    compareScene<CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
+    compareScene<cubestormer::CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
 }
 void BM_ReferenceOutro(benchmark::State& state)
 {

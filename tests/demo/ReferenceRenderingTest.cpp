@@ -114,7 +114,7 @@ TEST(ReferenceRendering, EveryScenesPictureMatchesThePlainPath)
         {"Electric chair", [] { return makeRef<electricchair::ElectricChair>(); }, {290.0f, 320.0f}},
         {"Cathedral", [] { return makeRef<cathedral::Cathedral>(); }, {345.0f, 370.0f}},
         {"Flowers", [] { return makeRef<flowers::Flowers>(); }, {400.0f, 430.0f}},
-        {"Cube stormer", [] { return makeRef<CubeStormer>(); }, {470.0f, 499.5f, 540.0f}},
+        {"Cube stormer", [] { return makeRef<cubestormer::CubeStormer>(); }, {470.0f, 499.5f, 540.0f}},
         {"Outro", [] { return makeRef<outro::Outro>(); }, {590.0f, 615.0f}},
     };
     // The frame as the shell draws it, read back from the back buffer before

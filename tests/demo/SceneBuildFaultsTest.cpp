@@ -9,6 +9,8 @@
 #include "renderer/DeferredScenePart.h"
 #include "renderer/RenderTargets.h"
 #include "scene/Node.h"
+#include "scenes/cathedral/Cathedral.h"
+#include "scenes/cubestormer/CubeStormer.h"
 #include "scenes/cubeworld/CubeWorld.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/electricchair/ElectricChair.h"
@@ -45,7 +47,9 @@ const SceneCase kScenes[] = {
     {"Cube world", maker<cubeworld::CubeWorld>()},
     {"Cylinder world", maker<cylinderworld::CylinderWorld>()},
     {"Electric chair", maker<electricchair::ElectricChair>()},
+    {"Cathedral", maker<cathedral::Cathedral>()},
     {"Flowers", maker<flowers::Flowers>()},
+    {"Cube stormer", maker<cubestormer::CubeStormer>()},
     {"Outro", maker<outro::Outro>()},
 };
 
@@ -69,9 +73,16 @@ struct Missing {
     {"Electric chair", Registry::Programs, "deferred_geometry_pipes", "program \"deferred_geometry_pipes\""},
     {"Electric chair", Registry::Textures, "korridor_flash.png", "content/textures/korridor_flash.png: not loaded"},
     {"Electric chair", Registry::Meshes, "head-1.rmsh", "content/models/head-1.rmsh: not loaded"},
+    {"Cathedral", Registry::Programs, "deferred_geometry_grass", "program \"deferred_geometry_grass\""},
+    {"Cathedral", Registry::Textures, "clowns.jpg", "content/textures/clowns.jpg: not loaded"},
+    {"Cathedral", Registry::Meshes, "chains-1.rmsh", "content/models/chains-1.rmsh: not loaded"},
     {"Flowers", Registry::Programs, "deferred_meshlight", "program \"deferred_meshlight\""},
     {"Flowers", Registry::Textures, "reptile_dot3.jpg", "content/textures/reptile_dot3.jpg: not loaded"},
     {"Flowers", Registry::Meshes, "flowers-1.rmsh", "content/models/flowers-1.rmsh: not loaded"},
+    {"Cube stormer", Registry::Programs, "deferred_geometry_cubemap", "program \"deferred_geometry_cubemap\""},
+    {"Cube stormer", Registry::Textures, "mirel_stjerne.png", "content/textures/mirel_stjerne.png: not loaded"},
+    {"Cube stormer", Registry::Textures, "reptile_dot3.jpg", "content/textures/reptile_dot3.jpg: not loaded"},
+    {"Cube stormer", Registry::Meshes, "outro-1.rmsh", "content/models/outro-1.rmsh: not loaded"},
     {"Outro", Registry::Programs, "deferred_geometry_triangle_spline", "program \"deferred_geometry_triangle_spline\""},
     {"Outro", Registry::Textures, "NightPath_256_cubemap.dds", "content/textures/NightPath_256_cubemap.dds: not loaded"},
     {"Outro", Registry::Textures, "mud.jpg", "content/textures/mud.jpg: not loaded"},

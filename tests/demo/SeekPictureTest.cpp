@@ -72,7 +72,7 @@ const SceneCase kScenes[] = {
      {338.0f, 346.0f, 372.0f, 382.0f}},
     {"flowers", [] { return Ref<Part>(new flowers::Flowers()); }, 384.0f, 448.0f, {386.0f, 410.0f, 430.0f, 446.0f}},
     // Bursts from 499.5.
-    {"cubestormer", [] { return Ref<Part>(new CubeStormer()); }, 448.0f, 560.0f, {450.0f, 500.0f, 530.0f, 558.0f}},
+    {"cubestormer", [] { return Ref<Part>(new cubestormer::CubeStormer()); }, 448.0f, 560.0f, {450.0f, 500.0f, 530.0f, 558.0f}},
     // Swarms and streams from 600.5; 610 was off after a seek.
     {"outro", [] { return Ref<Part>(new outro::Outro()); }, 560.0f, 632.0f, {562.0f, 602.0f, 610.0f, 630.0f}},
 };

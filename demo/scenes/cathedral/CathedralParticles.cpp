@@ -13,37 +13,6 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kHalfPi = 1.5707964f;
 } // namespace
 
-void CathedralPointsSystem::draw(Device& device, float time)
-{
-    device.useProgram(program_);
-    device.bindSamplerSet(samplers_);
-    drawPoints(device, time);
-}
-
-CathedralParticleSystem::CathedralParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
-                                                 EnvelopePath path, std::unique_ptr<SphereEmitter> emitter)
-    : CathedralPointsSystem(program, samplers), path_(std::move(path)), sphere_(emitter.get())
-{
-    startTime_ = path_.firstKeyTime();
-    endTime_ = path_.lastKeyTime();
-    setEmitter(std::move(emitter));
-}
-
-void CathedralParticleSystem::update(float beat)
-{
-    setVisible(startTime_ < beat && beat < endTime_);
-    ParticleSystem::update(beat + kStreamLead);
-}
-
-bool CathedralParticleSystem::prepareStep(float stepTime)
-{
-    const float beat = stepTime - kStreamLead;
-    if (!(startTime_ < beat && beat < endTime_))
-        return false;
-    sphere_->openStream(path_.at(stepTime), 8.0f);
-    return true;
-}
-
 CathedralCubeSplineEmitter::CathedralCubeSplineEmitter(EnvelopePath path_) : path(std::move(path_))
 {
     stream.reseed(kSeed);
@@ -100,7 +69,7 @@ void CathedralCubeSplineEmitter::place(std::vector<Particle>& particles)
 
 CathedralCubeSystem::CathedralCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
                                          const EnvelopePath& path)
-    : CathedralPointsSystem(program, samplers), endTime_(path.lastKeyTime())
+    : ProgramParticles(program, samplers), endTime_(path.lastKeyTime())
 {
     setEmitter(std::make_unique<CathedralCubeSplineEmitter>(path));
 }
