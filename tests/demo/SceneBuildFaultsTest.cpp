@@ -15,6 +15,7 @@
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/electricchair/ElectricChair.h"
 #include "scenes/flowers/Flowers.h"
+#include "scenes/maskiner/Maskiner.h"
 #include "scenes/outro/Outro.h"
 #include "support/GLTestContext.h"
 
@@ -49,6 +50,7 @@ const SceneCase kScenes[] = {
     {"Electric chair", maker<electricchair::ElectricChair>()},
     {"Cathedral", maker<cathedral::Cathedral>()},
     {"Flowers", maker<flowers::Flowers>()},
+    {"Maskiner", maker<maskiner::Maskiner>()},
     {"Cube stormer", maker<cubestormer::CubeStormer>()},
     {"Outro", maker<outro::Outro>()},
 };
@@ -83,6 +85,10 @@ struct Missing {
     {"Cube stormer", Registry::Textures, "mirel_stjerne.png", "content/textures/mirel_stjerne.png: not loaded"},
     {"Cube stormer", Registry::Textures, "reptile_dot3.jpg", "content/textures/reptile_dot3.jpg: not loaded"},
     {"Cube stormer", Registry::Meshes, "outro-1.rmsh", "content/models/outro-1.rmsh: not loaded"},
+    {"Maskiner", Registry::Programs, "deferred_geometry_alpha", "program \"deferred_geometry_alpha\""},
+    {"Maskiner", Registry::Textures, "hand_texture.png", "content/textures/hand_texture.png: not loaded"},
+    {"Maskiner", Registry::Textures, "pointlight.png", "content/textures/pointlight.png: not loaded"},
+    {"Maskiner", Registry::Meshes, "maskiner-1.rmsh", "content/models/maskiner-1.rmsh: not loaded"},
     {"Outro", Registry::Programs, "deferred_geometry_triangle_spline", "program \"deferred_geometry_triangle_spline\""},
     {"Outro", Registry::Textures, "NightPath_256_cubemap.dds", "content/textures/NightPath_256_cubemap.dds: not loaded"},
     {"Outro", Registry::Textures, "mud.jpg", "content/textures/mud.jpg: not loaded"},
