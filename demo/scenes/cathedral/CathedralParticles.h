@@ -12,28 +12,8 @@
 
 namespace orvo::cathedral {
 
-// Spreads its particles evenly along a path at emission and then circles
-// each one around the path while it travels along it, wrapping from the
-// path's end to its start. The particle fields hold: velocity.x the path
-// time, force.x the angle, force.y the orbit radius, force.z the angular
-// speed. Particles never die. A step moves the path time and the angle;
-// the positions follow from them in place, once per frame.
-class CathedralCubeSplineEmitter : public RewindableEmitter<CathedralCubeSplineEmitter, Emitter> {
-public:
-    static constexpr uint32_t kSeed = 0xDEADBEEFu;
-
-    explicit CathedralCubeSplineEmitter(EnvelopePath path);
-    void emit(Particle& particle) override;
-    void update(std::vector<Particle>& particles, float dt) override;
-    void place(std::vector<Particle>& particles) override;
-
-    EnvelopePath path;
-    float startTime, endTime, range;
-    int32_t emitCount = 0;
-    bool placed = true; // the positions match the path times and angles
-};
-
-// A swarm of 1024 small green cubes circling a path: shown from kSwarmsIn
+// A swarm of 1024 small green cubes circling a path (a PathSwarmEmitter at
+// radius 3, travelling a path beat per beat): shown from kSwarmsIn
 // to kSwarmsOut and from kSwarmsBack to the path's end, hidden (and not
 // simulated) otherwise.
 class CathedralCubeSystem : public ProgramParticles {
