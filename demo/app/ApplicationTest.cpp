@@ -492,14 +492,14 @@ bool ApplicationTest::buildTimeline()
 {
     // The scene parts join the timeline here, in time order, as they are
     // built; the overlay goes last, over the whole demo.
-    Timeline::instance().add(corvane::Ref<Part>(new CubeWorld()), 0.0f, 128.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new CylinderWorld()), 128.0f, 192.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new Maskiner()), 192.0f, 256.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new cubeworld::CubeWorld()), 0.0f, 128.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new cylinderworld::CylinderWorld()), 128.0f, 192.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new maskiner::Maskiner()), 192.0f, 256.0f);
     Timeline::instance().add(corvane::Ref<Part>(new electricchair::ElectricChair()), 256.0f, 336.0f);
     Timeline::instance().add(corvane::Ref<Part>(new cathedral::Cathedral()), 336.0f, 384.0f);
     Timeline::instance().add(corvane::Ref<Part>(new flowers::Flowers()), 384.0f, 448.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new CubeStormer()), 448.0f, 560.0f);
-    Timeline::instance().add(corvane::Ref<Part>(new Outro()), 560.0f, 632.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new cubestormer::CubeStormer()), 448.0f, 560.0f);
+    Timeline::instance().add(corvane::Ref<Part>(new outro::Outro()), 560.0f, 632.0f);
     Timeline::instance().add(corvane::Ref<Part>(new Overlay()), 0.0f, 632.0f);
     return true;
 }

@@ -34,4 +34,14 @@ Ref<Object> ResourceRegistry::find(const std::string& name) const
     return it == entries_.end() ? Ref<Object>() : it->second;
 }
 
+Ref<Object> ResourceRegistry::take(const std::string& name)
+{
+    auto it = entries_.find(name);
+    if (it == entries_.end())
+        return nullptr;
+    Ref<Object> object = std::move(it->second);
+    entries_.erase(it);
+    return object;
+}
+
 } // namespace corvane

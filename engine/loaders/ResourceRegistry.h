@@ -31,6 +31,9 @@ public:
         return dynamicRefCast<T>(find(name));
     }
     size_t size() const { return entries_.size(); }
+    // Removes the entry and hands its object over (empty when absent), so
+    // that a check can do without it for a while and add it back.
+    Ref<Object> take(const std::string& name);
 
 private:
     ResourceRegistry() = default;

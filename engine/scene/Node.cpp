@@ -1,9 +1,14 @@
 #include "scene/Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+std::atomic<int64_t> liveNodes{0};
+} // namespace
 
 Matrix4 NodeTransform::rotationMatrix(const Vector3& hpb)
 {
@@ -55,9 +60,37 @@ Matrix4 NodeTransform::buildLocalMatrix() const
     return m;
 }
 
-Node::Node(int32_t kind) : kind_(kind) {}
+Node::Node(int32_t kind) : kind_(kind) { ++liveNodes; }
 
-Node::~Node() = default;
+Node::~Node()
+{
+    // The children and following siblings that nothing but this tree holds
+    // are taken apart here one at a time, not by nested destructors, so that
+    // a long chain cannot exhaust the stack.
+    orphanChildren();
+    std::vector<Ref<Node>> dying;
+    dying.push_back(std::move(firstChild_));
+    dying.push_back(std::move(nextSibling_));
+    while (!dying.empty()) {
+        Ref<Node> node = std::move(dying.back());
+        dying.pop_back();
+        if (!node || node->refCount() != 1)
+            continue;
+        node->orphanChildren();
+        dying.push_back(std::move(node->firstChild_));
+        dying.push_back(std::move(node->nextSibling_));
+    }
+    --liveNodes;
+}
+
+int64_t Node::liveCount() { return liveNodes.load(); }
+
+void Node::orphanChildren()
+{
+    for (Node* child = firstChild_.get(); child; child = child->nextSibling_.get())
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+}
 
 void Node::update(float) {}
 
@@ -123,7 +156,7 @@ void Node::releaseTree(const Ref<Node>& root)
             nodes.push_back(node->nextSibling_);
         node->firstChild_.reset();
         node->nextSibling_.reset();
-        node->parent_.reset();
+        node->parent_ = nullptr;
         node->controllers_.clear();
     }
 }

@@ -64,8 +64,13 @@ struct NodeTransform {
 // A node of the scene graph. Its children are the chain firstChild,
 // firstChild.nextSibling, …; the parent link names the node whose world
 // matrix this one's is relative to and is independent of the chain the
-// node sits in. All three links are counted references: a tree is freed by
-// taking it apart (releaseTree), which Scene does when it is destroyed.
+// node sits in. The child and sibling links are counted references; the
+// parent link is not, so a tree holds no cycle through it and is freed by
+// dropping its root. A parent must therefore outlive the nodes that name
+// it: one above the node in the same tree (addChild), or a node earlier in
+// the same top-level chain (the camera or a light after the root). A node
+// that dies clears the parent link of its own children, so that a child
+// kept alive elsewhere names no parent rather than a freed one.
 class Node : public Object {
 public:
     explicit Node(int32_t kind);
@@ -85,10 +90,11 @@ public:
     NodeTransform& transform() { return transform_; }
     const NodeTransform& transform() const { return transform_; }
 
-    void setParent(const Ref<Node>& node) { parent_ = node; }
+    // Not owned: see the class comment.
+    void setParent(Node* node) { parent_ = node; }
     void setNextSibling(const Ref<Node>& node) { nextSibling_ = node; }
     void setFirstChild(const Ref<Node>& node) { firstChild_ = node; }
-    const Ref<Node>& parent() const { return parent_; }
+    Node* parent() const { return parent_; }
     const Ref<Node>& nextSibling() const { return nextSibling_; }
     const Ref<Node>& firstChild() const { return firstChild_; }
 
@@ -108,14 +114,21 @@ public:
     void setRenderMask(int32_t mask) { renderMask_ = mask; }
 
     // Drops the links and controllers of this node and of every node
-    // reachable from it through child and sibling links, so that the
-    // counted links of the tree (which point both up and down) no longer
-    // keep it alive.
+    // reachable from it through child and sibling links, so that nodes the
+    // tree's controllers name (which may form cycles of their own) no
+    // longer keep each other alive. Dropping the root frees a tree whose
+    // controllers name no nodes.
     static void releaseTree(const Ref<Node>& root);
 
+    // How many nodes exist right now (for tests that a tree is freed).
+    static int64_t liveCount();
+
 private:
+    // Clears the parent link of each of this node's children that names it.
+    void orphanChildren();
+
     NodeTransform transform_;
-    Ref<Node> parent_;
+    Node* parent_ = nullptr;
     Ref<Node> nextSibling_;
     Ref<Node> firstChild_;
     std::vector<Ref<Controller>> controllers_;

@@ -6,8 +6,6 @@
 
 namespace corvane {
 
-Scene::~Scene() { Node::releaseTree(root_); }
-
 void Scene::update(float time)
 {
     time_ = time;

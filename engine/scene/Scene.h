@@ -19,9 +19,6 @@ class StateSet;
 class Scene : public Object {
 public:
     Scene() = default;
-    // Takes the tree apart (Node::releaseTree), so that its links, which
-    // count in both directions, free it.
-    ~Scene() override;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

@@ -14,7 +14,7 @@ using namespace orvo;
 
 void BM_CubeStormerFrame(benchmark::State& state)
 {
-    bench::timeScene<CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
+    bench::timeScene<cubestormer::CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
 }
 BENCHMARK(BM_CubeStormerFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,7 @@ namespace {
 
 using namespace corvane;
 using namespace orvo;
+using orvo::cubeworld::CubeWorld;
 
 void BM_CubeWorldFrame(benchmark::State& state)
 {

@@ -13,7 +13,7 @@ using namespace orvo;
 
 void BM_CylinderWorldFrame(benchmark::State& state)
 {
-    bench::timeScene<CylinderWorld>(state, "the Cylinder world", 128.0f, 136.0f, 0.1f, 144.0f);
+    bench::timeScene<cylinderworld::CylinderWorld>(state, "the Cylinder world", 128.0f, 136.0f, 0.1f, 144.0f);
 }
 BENCHMARK(BM_CylinderWorldFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 
@@ -22,7 +22,7 @@ void BM_OutroFrame(benchmark::State& state)
     // From 604 on, when the warm-up frames already draw the spline shapes:
     // their program's first drawing makes llvmpipe compile its variant
     // through this binary's counting operator new.
-    bench::timeScene<Outro>(state, "the Outro", 560.0f, 604.0f, 0.4f, 630.0f);
+    bench::timeScene<outro::Outro>(state, "the Outro", 560.0f, 604.0f, 0.4f, 630.0f);
 }
 BENCHMARK(BM_OutroFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 

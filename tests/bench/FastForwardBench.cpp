@@ -49,12 +49,12 @@ void fastForward(benchmark::State& state, const char* name, float first, float e
                             });
 }
 
-void BM_FastForwardCubeWorld(benchmark::State& state) { fastForward<CubeWorld>(state, "the Cube world", 0.0f, 128.0f); }
+void BM_FastForwardCubeWorld(benchmark::State& state) { fastForward<cubeworld::CubeWorld>(state, "the Cube world", 0.0f, 128.0f); }
 void BM_FastForwardCylinderWorld(benchmark::State& state)
 {
-    fastForward<CylinderWorld>(state, "the Cylinder world", 128.0f, 192.0f);
+    fastForward<cylinderworld::CylinderWorld>(state, "the Cylinder world", 128.0f, 192.0f);
 }
-void BM_FastForwardMaskiner(benchmark::State& state) { fastForward<Maskiner>(state, "the Maskiner scene", 192.0f, 256.0f); }
+void BM_FastForwardMaskiner(benchmark::State& state) { fastForward<maskiner::Maskiner>(state, "the Maskiner scene", 192.0f, 256.0f); }
 void BM_FastForwardElectricChair(benchmark::State& state)
 {
     fastForward<electricchair::ElectricChair>(state, "the Electric chair", 256.0f, 336.0f);
@@ -66,9 +66,9 @@ void BM_FastForwardCathedral(benchmark::State& state)
 void BM_FastForwardFlowers(benchmark::State& state) { fastForward<flowers::Flowers>(state, "the Flowers", 384.0f, 448.0f); }
 void BM_FastForwardCubeStormer(benchmark::State& state)
 {
-    fastForward<CubeStormer>(state, "the cube stormer", 448.0f, 560.0f);
+    fastForward<cubestormer::CubeStormer>(state, "the cube stormer", 448.0f, 560.0f);
 }
-void BM_FastForwardOutro(benchmark::State& state) { fastForward<Outro>(state, "the Outro", 560.0f, 632.0f); }
+void BM_FastForwardOutro(benchmark::State& state) { fastForward<outro::Outro>(state, "the Outro", 560.0f, 632.0f); }
 
 #define ORVO_FAST_FORWARD_BENCHMARK(name) \
     BENCHMARK(name)->Args({320, 180})->Iterations(5)->Unit(benchmark::kMillisecond)

@@ -15,7 +15,7 @@ using namespace orvo;
 // A frame every 0.3 beats through the scene, round again at its end.
 void BM_MaskinerFrame(benchmark::State& state)
 {
-    bench::timeScene<Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
+    bench::timeScene<maskiner::Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
 }
 BENCHMARK(BM_MaskinerFrame)->Args({640, 360})->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -101,15 +101,15 @@ void compareScene(benchmark::State& state, const char* name, float firstBeat, fl
 
 void BM_ReferenceCubeWorld(benchmark::State& state)
 {
-    compareScene<CubeWorld>(state, "the Cube world", 0.0f, 40.0f, 0.5f, 128.0f);
+    compareScene<cubeworld::CubeWorld>(state, "the Cube world", 0.0f, 40.0f, 0.5f, 128.0f);
 }
 void BM_ReferenceCylinderWorld(benchmark::State& state)
 {
-    compareScene<CylinderWorld>(state, "the Cylinder world", 128.0f, 136.0f, 0.1f, 144.0f);
+    compareScene<cylinderworld::CylinderWorld>(state, "the Cylinder world", 128.0f, 136.0f, 0.1f, 144.0f);
 }
 void BM_ReferenceMaskiner(benchmark::State& state)
 {
-    compareScene<Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
+    compareScene<maskiner::Maskiner>(state, "the Maskiner scene", maskiner::kSceneStart, maskiner::kSceneStart, 0.3f, maskiner::kSceneEnd);
 }
 void BM_ReferenceElectricChair(benchmark::State& state)
 {
@@ -127,11 +127,11 @@ void BM_ReferenceFlowers(benchmark::State& state)
 }
 void BM_ReferenceCubeStormer(benchmark::State& state)
 {
-    compareScene<CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
+    compareScene<cubestormer::CubeStormer>(state, "the cube stormer", 448.0f, 499.0f, 140.0f / 3600.0f, 0.0f);
 }
 void BM_ReferenceOutro(benchmark::State& state)
 {
-    compareScene<Outro>(state, "the Outro", 560.0f, 604.0f, 0.4f, 630.0f);
+    compareScene<outro::Outro>(state, "the Outro", 560.0f, 604.0f, 0.4f, 630.0f);
 }
 
 #define ORVO_REFERENCE_BENCHMARK(name)                                                                           \

@@ -5,6 +5,8 @@
 // reads.
 
 #include "app/ContentCatalogue.h"
+#include "effects/PathStream.h"
+#include "effects/PathWorm.h"
 #include "gpu/Device.h"
 #include "loaders/ResourceRegistry.h"
 #include "noise/Perlin.h"
@@ -210,14 +212,14 @@ TEST_F(CathedralSceneTest, TheTreeHasEveryLightStreamSwarmChainAndWorm)
     const Scene& scene = *part->scene();
     EXPECT_EQ(nodesOf<PointLight>(scene).size(), 89u + 96u);
     EXPECT_EQ(nodesOf<AmbientLight>(scene).size(), 1u);
-    EXPECT_EQ(nodesOf<CathedralParticleSystem>(scene).size(), 12u);
+    EXPECT_EQ(nodesOf<PathStream>(scene).size(), 12u);
     EXPECT_EQ(nodesOf<CathedralCubeSystem>(scene).size(), 4u);
     EXPECT_EQ(nodesOf<CathedralChains>(scene).size(), 6u);
-    EXPECT_EQ(nodesOf<CathedralWorm>(scene).size(), 12u);
+    EXPECT_EQ(nodesOf<PathWorm>(scene).size(), 12u);
     EXPECT_EQ(nodesOf<CathedralGrass>(scene).size(), 1u);
     // Every path light lies 2 from its path in the xz-plane, at its height.
     const std::vector<PointLight*> lights = nodesOf<PointLight>(scene);
-    const std::vector<CathedralParticleSystem*> streams = nodesOf<CathedralParticleSystem>(scene);
+    const std::vector<PathStream*> streams = nodesOf<PathStream>(scene);
     for (int s = 0; s < 4; ++s) {
         const EnvelopePath& path = streams[static_cast<size_t>(8 + s)]->path();
         const float start = path.firstKeyTime(), range = path.lastKeyTime() - start;
@@ -278,9 +280,9 @@ TEST_F(CathedralSceneTest, EachChainLetsGoOfItsLastLinkOnItsBeatAndNotBefore)
 TEST_F(CathedralSceneTest, StreamsShowStrictlyInsideTheirPathsAndRideAhead)
 {
     start();
-    const std::vector<CathedralParticleSystem*> streams = nodesOf<CathedralParticleSystem>(*part->scene());
+    const std::vector<PathStream*> streams = nodesOf<PathStream>(*part->scene());
     ASSERT_EQ(streams.size(), 12u);
-    for (CathedralParticleSystem* s : streams) {
+    for (PathStream* s : streams) {
         const float a = s->startTime(), b = s->endTime();
         const struct {
             float beat;
@@ -334,7 +336,7 @@ TEST_F(CathedralSceneTest, GrassIsCutIntoStrandsNotDrawnAsSolidCards)
 {
     start();
     CathedralGrass* grass = nodesOf<CathedralGrass>(*part->scene()).front();
-    auto* material = dynamic_cast<SamplerSetNode*>(grass->parent().get());
+    auto* material = dynamic_cast<SamplerSetNode*>(grass->parent());
     ASSERT_NE(material, nullptr);
     const Ref<SamplerSet> strands = material->samplerSet();
     // The same cards with an opaque texture: what a solid card covers.
@@ -368,10 +370,10 @@ TEST_F(CathedralSceneTest, WormsAreDrawnWhereTheyCrawl)
     // once the scene has played there); hiding the worms changes the
     // picture, and the worms drawn after the cathedral's bins (with their
     // own, smaller vertex layout) leave no specks.
-    const std::vector<CathedralWorm*> worms = nodesOf<CathedralWorm>(*part->scene());
+    const std::vector<PathWorm*> worms = nodesOf<PathWorm>(*part->scene());
     const float beat = 359.0f;
     frame(beat, [&] {
-        for (CathedralWorm* w : worms)
+        for (PathWorm* w : worms)
             w->setVisible(false);
     });
     const std::vector<float> without = picture();

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::cubestormer;
 using namespace orvo::test;
 using corvane::Node;
 using corvane::Ref;

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::cubestormer;
 using namespace orvo::test;
 
 class WithoutHall : public CubeStormer {

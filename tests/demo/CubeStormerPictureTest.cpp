@@ -29,6 +29,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::cubestormer;
 using namespace orvo::test;
 using namespace corvane;
 

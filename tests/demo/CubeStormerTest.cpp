@@ -10,7 +10,7 @@
 #include "scenes/cubestormer/CubeStormerControllers.h"
 #include "scenes/cubestormer/CubeStormerParticles.h"
 #include "scenes/cubestormer/Cues.h"
-#include "scenes/cubestormer/CubeStormerWorm.h"
+#include "effects/PathWorm.h"
 #include "support/ContentFixtures.h"
 #include "support/GLTestContext.h"
 #include "support/RendererScene.h"
@@ -27,6 +27,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::cubestormer;
 using namespace orvo::test;
 using namespace corvane;
 
@@ -316,7 +317,7 @@ TEST_F(CubeStormerTest, WormsShowFromFirstToLastKeyAndTheirLightsOnlyBetween)
     ASSERT_TRUE(build(RubiksFixture()));
     // The first worm: P2 (root's second child) → its textures → the worms.
     Node* worms = part->scene()->root()->firstChild()->nextSibling()->firstChild().get();
-    auto* worm = dynamic_cast<CubeStormerWorm*>(worms->firstChild().get());
+    auto* worm = dynamic_cast<PathWorm*>(worms->firstChild().get());
     ASSERT_NE(worm, nullptr);
     auto* light = dynamic_cast<PointLight*>(worm->firstChild().get());
     ASSERT_NE(light, nullptr);

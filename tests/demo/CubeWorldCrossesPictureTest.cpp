@@ -17,6 +17,7 @@
 namespace {
 
 using namespace orvo;
+using orvo::cubeworld::CubeWorld;
 using namespace orvo::test;
 using corvane::Node;
 using corvane::Ref;

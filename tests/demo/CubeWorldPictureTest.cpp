@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orvo;
+using orvo::cubeworld::CubeWorld;
 using namespace orvo::test;
 using corvane::Ref;
 

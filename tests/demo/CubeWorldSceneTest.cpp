@@ -24,6 +24,7 @@
 
 using namespace corvane;
 using namespace orvo;
+using orvo::cubeworld::CubeWorld;
 using namespace orvo::test;
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(CubeWorldSceneTest, TreeHoldsEveryItemUnderItsMaterialWithTheSunCastingSh
         Node* petal = below.back();
         EXPECT_EQ(petal->renderMask(), 0) << "petal " << j;
         EXPECT_TRUE(petal->transform().mode & TransformMode::Pivot) << "petal " << j;
-        EXPECT_EQ(petal->parent().get(), segment) << "petal " << j;
+        EXPECT_EQ(petal->parent(), segment) << "petal " << j;
         const std::vector<Node*> parts = children(*petal);
         ASSERT_EQ(parts.size(), (j >= 1 && j <= 6) ? 1u : 0u) << "petal " << j;
         if (!parts.empty()) {

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace orvo;
+using orvo::cylinderworld::CylinderWorld;
 using namespace orvo::test;
 using corvane::Matrix4;
 using corvane::Ref;

@@ -6,7 +6,7 @@
 #include "gpu/Mesh.h"
 #include "loaders/ResourceRegistry.h"
 #include "scene/Node.h"
-#include "scenes/cylinderworld/Controllers.h"
+#include "scenes/cylinderworld/CylinderWorldControllers.h"
 #include "scenes/cylinderworld/Cues.h"
 #include "scenes/cylinderworld/CylinderWorld.h"
 #include "scenes/cylinderworld/GroundFlash.h"

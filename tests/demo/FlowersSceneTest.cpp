@@ -190,7 +190,7 @@ TEST_F(FlowersSceneTest, TheTreeHoldsThirteenLitFlowersOnTheGroundAndTwentyEight
     const std::vector<Node*> worms = children(children(programs[1])[0]);
     ASSERT_EQ(worms.size(), 56u);
     for (size_t i = 0; i < worms.size(); i += 2) {
-        EXPECT_TRUE(dynamic_cast<FlowersWorm*>(worms[i])) << "node " << i;
+        EXPECT_TRUE(dynamic_cast<PathWorm*>(worms[i])) << "node " << i;
         EXPECT_TRUE(NodeKind::isLight(worms[i + 1]->kind())) << "node " << i + 1;
     }
 

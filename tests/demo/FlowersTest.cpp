@@ -142,7 +142,7 @@ class FlowersWormTest : public GLTest {};
 
 TEST_F(FlowersWormTest, AWormIsHiddenBeforeItsPathGrowsAlongItAndKeepsItsLengthAfter)
 {
-    Ref<FlowersWorm> worm = makeRef<FlowersWorm>(makeRef<Worm>(), straightPath(400.0f, 420.0f));
+    Ref<PathWorm> worm = makeRef<PathWorm>(straightPath(400.0f, 420.0f), wormStyle());
     EXPECT_FLOAT_EQ(worm->span(), 20.0f);
     EXPECT_NEAR(worm->worm()->vScale, 4.0f, 1e-6f);
     auto drawn = [&] { return worm->worm()->currentMesh()->bin(0).count; };
@@ -172,9 +172,9 @@ TEST_F(FlowersWormTest, AWormIsHiddenBeforeItsPathGrowsAlongItAndKeepsItsLengthA
 
 TEST_F(FlowersWormTest, AWormFirstSeenAfterItsPathEndedShowsItsWholeLength)
 {
-    Ref<FlowersWorm> grown = makeRef<FlowersWorm>(makeRef<Worm>(), straightPath(400.0f, 420.0f));
+    Ref<PathWorm> grown = makeRef<PathWorm>(straightPath(400.0f, 420.0f), wormStyle());
     grown->update(420.0f);
-    Ref<FlowersWorm> late = makeRef<FlowersWorm>(makeRef<Worm>(), straightPath(400.0f, 420.0f));
+    Ref<PathWorm> late = makeRef<PathWorm>(straightPath(400.0f, 420.0f), wormStyle());
     late->update(430.0f);
     EXPECT_TRUE(late->visible());
     EXPECT_EQ(late->worm()->currentMesh()->bin(0).count, grown->worm()->currentMesh()->bin(0).count);

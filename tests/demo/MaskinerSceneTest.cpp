@@ -8,9 +8,9 @@
 #include "loaders/ResourceRegistry.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "scenes/maskiner/Controllers.h"
+#include "scenes/maskiner/MaskinerControllers.h"
 #include "scenes/maskiner/Cues.h"
-#include "scenes/maskiner/Drawables.h"
+#include "scenes/maskiner/MaskinerDrawables.h"
 #include "scenes/maskiner/Maskiner.h"
 #include "support/HeapCount.h"
 #include "support/PngRead.h"
@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orvo;
+using orvo::maskiner::Maskiner;
 using namespace orvo::test;
 using corvane::Matrix4;
 using corvane::Ref;

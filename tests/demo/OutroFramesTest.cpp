@@ -21,6 +21,7 @@
 namespace {
 
 using namespace orvo;
+using namespace orvo::outro;
 using namespace orvo::test;
 using namespace corvane;
 

@@ -19,6 +19,7 @@
 
 using namespace corvane;
 using namespace orvo;
+using namespace orvo::outro;
 using namespace orvo::test;
 
 namespace {

@@ -108,14 +108,14 @@ TEST(ReferenceRendering, EveryScenesPictureMatchesThePlainPath)
     Ref<Device> device = makeRef<Device>();
 
     const SceneBeat cases[] = {
-        {"Cube world", [] { return makeRef<CubeWorld>(); }, {40.0f, 100.0f}},
-        {"Cylinder world", [] { return makeRef<CylinderWorld>(); }, {140.0f}},
-        {"Maskiner", [] { return makeRef<Maskiner>(); }, {230.0f}},
+        {"Cube world", [] { return makeRef<cubeworld::CubeWorld>(); }, {40.0f, 100.0f}},
+        {"Cylinder world", [] { return makeRef<cylinderworld::CylinderWorld>(); }, {140.0f}},
+        {"Maskiner", [] { return makeRef<maskiner::Maskiner>(); }, {230.0f}},
         {"Electric chair", [] { return makeRef<electricchair::ElectricChair>(); }, {290.0f, 320.0f}},
         {"Cathedral", [] { return makeRef<cathedral::Cathedral>(); }, {345.0f, 370.0f}},
         {"Flowers", [] { return makeRef<flowers::Flowers>(); }, {400.0f, 430.0f}},
-        {"Cube stormer", [] { return makeRef<CubeStormer>(); }, {470.0f, 499.5f, 540.0f}},
-        {"Outro", [] { return makeRef<Outro>(); }, {590.0f, 615.0f}},
+        {"Cube stormer", [] { return makeRef<cubestormer::CubeStormer>(); }, {470.0f, 499.5f, 540.0f}},
+        {"Outro", [] { return makeRef<outro::Outro>(); }, {590.0f, 615.0f}},
     };
     // The frame as the shell draws it, read back from the back buffer before
     // the swap.

@@ -58,11 +58,11 @@ struct SceneCase {
 const SceneCase kScenes[] = {
     // Clouds from the start; the road retracting (a seek past 96 used to
     // leave it hidden).
-    {"cubeworld", [] { return Ref<Part>(new CubeWorld()); }, 0.0f, 128.0f, {2.0f, 24.0f, 100.0f, 126.0f}},
+    {"cubeworld", [] { return Ref<Part>(new cubeworld::CubeWorld()); }, 0.0f, 128.0f, {2.0f, 24.0f, 100.0f, 126.0f}},
     // Sparks leaving the cube lights from the start.
-    {"cylinderworld", [] { return Ref<Part>(new CylinderWorld()); }, 128.0f, 192.0f, {130.0f, 132.0f, 160.0f, 190.0f}},
+    {"cylinderworld", [] { return Ref<Part>(new cylinderworld::CylinderWorld()); }, 128.0f, 192.0f, {130.0f, 132.0f, 160.0f, 190.0f}},
     // Streams riding their pipes, scattering from 252.
-    {"maskiner", [] { return Ref<Part>(new Maskiner()); }, 192.0f, 256.0f, {194.0f, 222.0f, 250.0f, 254.0f}},
+    {"maskiner", [] { return Ref<Part>(new maskiner::Maskiner()); }, 192.0f, 256.0f, {194.0f, 222.0f, 250.0f, 254.0f}},
     // Worm sparks, greetings bursting; 302 had a worm of sparks missing.
     {"electricchair", [] { return Ref<Part>(new electricchair::ElectricChair()); }, 256.0f, 336.0f,
      {258.0f, 282.0f, 302.0f, 330.0f}},
@@ -72,9 +72,9 @@ const SceneCase kScenes[] = {
      {338.0f, 346.0f, 372.0f, 382.0f}},
     {"flowers", [] { return Ref<Part>(new flowers::Flowers()); }, 384.0f, 448.0f, {386.0f, 410.0f, 430.0f, 446.0f}},
     // Bursts from 499.5.
-    {"cubestormer", [] { return Ref<Part>(new CubeStormer()); }, 448.0f, 560.0f, {450.0f, 500.0f, 530.0f, 558.0f}},
+    {"cubestormer", [] { return Ref<Part>(new cubestormer::CubeStormer()); }, 448.0f, 560.0f, {450.0f, 500.0f, 530.0f, 558.0f}},
     // Swarms and streams from 600.5; 610 was off after a seek.
-    {"outro", [] { return Ref<Part>(new Outro()); }, 560.0f, 632.0f, {562.0f, 602.0f, 610.0f, 630.0f}},
+    {"outro", [] { return Ref<Part>(new outro::Outro()); }, 560.0f, 632.0f, {562.0f, 602.0f, 610.0f, 630.0f}},
 };
 
 // Test names and failures show the scene's name, not the case's bytes.

@@ -82,7 +82,7 @@ TEST(Node, WorldMatrixThroughAParent)
     parent->updateNode(0.0f);
     child->updateNode(0.0f);
     EXPECT_EQ(child->transform().worldPosition, Vector3(11, 2, 3));
-    EXPECT_EQ(child->parent(), parent);
+    EXPECT_EQ(child->parent(), parent.get());
     EXPECT_EQ(parent->firstChild(), child);
 
     // A rotated parent carries the child round with it.
@@ -91,7 +91,81 @@ TEST(Node, WorldMatrixThroughAParent)
     parent->updateNode(0.0f);
     child->updateNode(0.0f);
     expectNear(child->transform().worldPosition, Vector3(10, 0, 0) + NodeTransform::rotationMatrix({1.5707964f, 0, 0}).transformVector({1, 2, 3}));
-    Node::releaseTree(parent);
+}
+
+// Holds a node, as a controller that aims one node at another would.
+class HoldingController : public Controller {
+public:
+    explicit HoldingController(Ref<Node> held) : held_(std::move(held)) {}
+    void update(Node&, float) override {}
+
+private:
+    Ref<Node> held_;
+};
+
+TEST(Node, DroppingTheRootFreesTheTree)
+{
+    const int64_t before = Node::liveCount();
+    Node* keptChild = nullptr;
+    Ref<Node> kept;
+    {
+        // root > a > (a1, a2), root > b; the camera after the root names it
+        // as parent, as a scene's camera and lights do.
+        auto root = makeRef<Group>();
+        auto a = makeRef<Group>();
+        root->addChild(a);
+        a->addChild(makeRef<Group>());
+        auto a2 = makeRef<Group>();
+        a->addChild(a2);
+        root->addChild(makeRef<Group>());
+        auto camera = makeRef<Camera>();
+        camera->setParent(root.get());
+        root->setNextSibling(camera);
+        EXPECT_EQ(Node::liveCount() - before, 6);
+        kept = a2;
+        keptChild = a2.get();
+        EXPECT_EQ(keptChild->parent(), a.get());
+    }
+    // Everything but the node held outside is gone; that one names no
+    // parent rather than a freed one.
+    EXPECT_EQ(Node::liveCount() - before, 1);
+    EXPECT_EQ(kept->parent(), nullptr);
+    kept->updateNode(0.0f);
+    kept.reset();
+    EXPECT_EQ(Node::liveCount(), before);
+}
+
+TEST(Node, LongChainsAreFreedWithoutDeepRecursion)
+{
+    const int64_t before = Node::liveCount();
+    for (bool siblings : {true, false}) {
+        auto root = makeRef<Group>();
+        Node* last = root.get();
+        for (int i = 0; i < 200000; ++i) {
+            auto node = makeRef<Group>();
+            if (siblings)
+                last->setNextSibling(node);
+            else
+                last->addChild(node);
+            last = node.get();
+        }
+        EXPECT_EQ(Node::liveCount() - before, 200001) << (siblings ? "siblings" : "children");
+    }
+    EXPECT_EQ(Node::liveCount(), before);
+}
+
+TEST(Node, ReleaseTreeBreaksCyclesThroughControllers)
+{
+    const int64_t before = Node::liveCount();
+    {
+        auto root = makeRef<Group>();
+        auto target = makeRef<Group>();
+        root->addChild(target);
+        root->addController(makeRef<HoldingController>(target));
+        target->addController(makeRef<HoldingController>(root)); // a cycle
+        Node::releaseTree(root);
+    }
+    EXPECT_EQ(Node::liveCount(), before);
 }
 
 TEST(Node, ScaleAboutAPivot)
@@ -128,7 +202,6 @@ TEST(Node, LockedNodeKeepsItsMatrices)
         EXPECT_EQ(child->transform().worldMatrix, written);
         EXPECT_EQ(child->transform().worldPosition, Vector3(5, 6, 7));
     }
-    Node::releaseTree(parent);
 }
 
 // Records the order of the steps of updateNode.
@@ -203,7 +276,7 @@ TEST(Camera, ViewMapsTheCameraToTheOrigin)
     parent->transform().mode = TransformMode::Translate;
     parent->transform().position = {100, 0, 0};
     parent->updateNode(0.0f);
-    camera.setParent(parent);
+    camera.setParent(parent.get());
     camera.transform().position = {3, -1, 2};
     camera.transform().rotation = {0.6f, -0.2f, 0.1f};
     camera.updateNode(0.0f);

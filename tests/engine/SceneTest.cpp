@@ -115,7 +115,7 @@ TEST_F(SceneTest, UpdateReachesEveryNodeParentsFirstAndControllersOnce)
     deep->transform().position = {0, 0, 1};
     // The top-level chain after the root names the root as its parent.
     auto second = makeRef<Group>();
-    second->setParent(root);
+    second->setParent(root.get());
     second->transform().mode = TransformMode::Translate;
     second->transform().position = {0, 0, 5};
     root->setNextSibling(second);
@@ -163,8 +163,6 @@ TEST_F(SceneTest, RenderWalkPushesDrawsAndPopsInTreeOrder)
                         "draw in group", "draw under camera"}));
     EXPECT_EQ(b->drawTime, 2.5f);
     EXPECT_EQ(scene.renderMask(), 0);
-    scene.setRoot(nullptr);
-    Node::releaseTree(root);
 }
 
 TEST_F(SceneTest, MaskedPassDrawsOnlyMatchingDrawablesButKeepsTheStates)
@@ -439,7 +437,7 @@ TEST_F(SceneTest, RendersATreeThroughTheDevice)
     c->transform().position = {1, -1, 0};
     c->setRenderMask(2);
     auto camera = makeRef<Camera>();
-    camera->setParent(root);
+    camera->setParent(root.get());
     root->setNextSibling(camera);
     camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
     camera->transform().position = {0, 0, 5};
@@ -571,7 +569,7 @@ TEST_F(SceneTest, DestroyingTheSceneFreesItsTree)
         auto child = under(Ref<Node>(root), makeRef<Tracked>(&deaths));
         under(Ref<Node>(child), makeRef<Tracked>(&deaths));
         auto second = makeRef<Tracked>(&deaths);
-        second->setParent(root);
+        second->setParent(root.get());
         root->setNextSibling(second);
         child->addController(makeRef<CountingController>());
         scene->setRoot(root);

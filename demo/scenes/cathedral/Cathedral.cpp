@@ -5,6 +5,8 @@
 #include "scenes/cathedral/CathedralDrawables.h"
 #include "scenes/cathedral/CathedralNodes.h"
 #include "scenes/cathedral/Cues.h"
+#include "scenes/common/SceneTree.h"
+#include "scenes/common/SubModelBuilder.h"
 
 namespace orvo::cathedral {
 
@@ -15,11 +17,10 @@ Cathedral::Cathedral() : focusEnvelope_(makeFocusEnvelope()) {}
 Ref<Scene> Cathedral::buildScene()
 {
     SceneContent content;
-    if (!content.loadScene(kSceneFile, kMinItems)) {
-        content.report();
-        return nullptr;
-    }
-    CathedralNodes nodes(content);
+    SceneTree tree;
+    if (!content.loadScene(kSceneFile, kMinItems))
+        return tree.finish(content);
+    CathedralNodes nodes(content, tree);
     nodes.addCamera();                                  // the last item
     nodes.addAmbientLight();
     nodes.addFixedLights();                             // 89 lamps in seven rows
@@ -32,22 +33,13 @@ Ref<Scene> Cathedral::buildScene()
     for (int32_t c = 0; c < kChains; ++c)
         nodes.addChain(c, kChainRelease[c]);            // items 18-101
     nodes.addCathedral();                               // katedral-1 bins, worms, grass
-    meshLightProgram_ = nodes.program("deferred_meshlight");
-    meshLightSamplers_ = nodes.samplers(meshLightProgram_, {{"normal_depth", "normal_depth"},
-                                                            {"diffuse_specular", "diffuse_specular"},
-                                                            {"lightcolor", "mountains.jpg"}});
+    meshLightProgram_ = content.program("deferred_meshlight");
+    meshLightSamplers_ = content.meshLightSamplers(meshLightProgram_, "mountains.jpg");
     katedralMesh_ = content.mesh(kKatedralMesh, kKatedralBins);
-    if (!content.ok()) {
-        content.report();
-        Node::releaseTree(nodes.root());
-        return nullptr;
-    }
     const int32_t lightBins[3] = {kLightPoolBin, kWindowBin, kMountainBin};
     for (int i = 0; i < 3; ++i)
-        lightBins_[i] = makeRef<SubModel>(katedralMesh_->bin(lightBins[i]));
-    Ref<Scene> scene = makeRef<Scene>();
-    scene->setRoot(nodes.root());
-    return scene;
+        lightBins_[i] = SubModelBuilder(content, katedralMesh_, lightBins[i]).build();
+    return tree.finish(content);
 }
 
 void Cathedral::update(float beat)

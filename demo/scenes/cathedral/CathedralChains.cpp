@@ -36,7 +36,7 @@ void CathedralChains::addLink(const Ref<SubModel>& link, const Ref<Node>& parent
     t.worldPosition = t.worldMatrix.translation();
     t.mode = TransformMode::Locked;
     parent->setFirstChild(link);
-    link->setParent(parent);
+    link->setParent(parent.get());
     springs_->addMass(t.worldPosition, k == 0 || k == kLinks - 1);
     links_.push_back(link);
 }

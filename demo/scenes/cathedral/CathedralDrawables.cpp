@@ -10,35 +10,6 @@ namespace orvo::cathedral {
 
 using namespace corvane;
 
-CathedralWorm::CathedralWorm(const EnvelopePath& path)
-    : worm_(makeRef<Worm>()), firstKeyTime_(path.firstKeyTime()), lastKeyTime_(path.lastKeyTime())
-{
-    worm_->setFunctor(std::make_unique<CathedralWormFunc>(path));
-    worm_->uScale = 1.0f;
-    worm_->vScale = 30.0f;
-    worm_->shapeA = worm_->shapeB = worm_->shapeM = 1.0f;
-    worm_->shapeN1 = worm_->shapeN2 = worm_->shapeN3 = 1.0f;
-    worm_->profileScale = 0.5f;
-    worm_->ringVertices = 8;
-    worm_->segmentsPerUnit = 16;
-    worm_->init(30.0f);
-}
-
-void CathedralWorm::update(float beat)
-{
-    if (beat < firstKeyTime_ || beat > lastKeyTime_) {
-        setVisible(false);
-        return;
-    }
-    setVisible(true);
-    worm_->update(kWormLength, beat);
-}
-
-void CathedralWorm::draw(Device& device, float)
-{
-    worm_->drawCurrentMesh(device);
-}
-
 CathedralGrass::CathedralGrass(const Ref<Program>& program, const Ref<Mesh>& mesh, int32_t bin)
     : program_(program), mesh_(mesh), bin_(makeRef<SubModel>(mesh->bin(bin)))
 {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "effects/EnvelopePath.h"
-#include "effects/Worm.h"
 #include "gpu/Device.h"
 #include "gpu/Mesh.h"
 #include "gpu/Program.h"
@@ -13,28 +11,6 @@
 #include <cstdint>
 
 namespace orvo::cathedral {
-
-// A worm's path: the position channels of its scene-file item.
-using CathedralWormFunc = EnvelopeWormFunctor;
-
-// A worm trailing kWormLength beats of its path, shown from the path's
-// first to its last key (both included). It draws with the program and
-// textures of the state nodes above it.
-class CathedralWorm : public corvane::Drawable {
-public:
-    // The worm's tube: radius 0.5, eight sides, 16 segments per beat.
-    explicit CathedralWorm(const EnvelopePath& path);
-    void update(float beat) override;
-    void draw(corvane::Device& device, float beat) override;
-
-    const corvane::Ref<Worm>& worm() const { return worm_; }
-    float firstKeyTime() const { return firstKeyTime_; }
-    float lastKeyTime() const { return lastKeyTime_; }
-
-private:
-    corvane::Ref<Worm> worm_;
-    float firstKeyTime_, lastKeyTime_;
-};
 
 // The grass: one bin of the cathedral mesh drawn two-sided with the grass
 // program, which sways the blades over "Time" and cuts them out by their

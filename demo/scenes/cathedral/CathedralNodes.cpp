@@ -1,10 +1,15 @@
 #include "scenes/cathedral/CathedralNodes.h"
 
-#include "loaders/ResourceRegistry.h"
+#include "effects/PathStream.h"
+#include "effects/PathWorm.h"
 #include "scene/Camera.h"
 #include "scene/Drawable.h"
 #include "scene/Light.h"
 #include "scenes/cathedral/CathedralChains.h"
+#include "scenes/cathedral/Cues.h"
+#include "scenes/common/CameraBuilder.h"
+#include "scenes/common/LightBuilders.h"
+#include "scenes/common/SubModelBuilder.h"
 #include "scenes/cathedral/CathedralDrawables.h"
 #include "scenes/cathedral/CathedralParticles.h"
 
@@ -24,11 +29,12 @@ constexpr float kHalfPi = 1.5707964f;
 
 Ref<PointLight> pointLight(const Vector3& position, float intensity, float radius)
 {
-    Ref<PointLight> light = makeRef<PointLight>(kWhite, intensity, radius);
-    light->transform().mode = TransformMode::Translate;
-    light->transform().position = position;
-    return light;
+    return PointLightBuilder().intensity(intensity).radius(radius).position(position).build();
 }
+
+// A worm trailing kWormLength beats of its path, shown from the path's
+// first to its last key (both included).
+const PathWormStyle kWorm = PathWormStyle().radius(0.5f).textureScale(30.0f).maxLength(30.0f).length(kWormLength);
 
 std::unique_ptr<SphereEmitter> makeMudEmitter()
 {
@@ -52,57 +58,33 @@ std::unique_ptr<SphereEmitter> makeMudEmitter()
 
 } // namespace
 
-CathedralNodes::CathedralNodes(SceneContent& content)
-    : content_(content), root_(makeRef<Group>()), lastTopLevel_(root_.get())
+CathedralNodes::CathedralNodes(SceneContent& content, SceneTree& tree) : content_(content), tree_(tree)
 {
-    geometry_ = program("deferred_geometry");
-    particles_ = program("particle_extrude");
+    geometry_ = content_.program("deferred_geometry");
+    particles_ = content_.program("particle_extrude");
     katedral_ = content_.mesh(kKatedralMesh, kKatedralBins);
     chains_ = content_.mesh(kChainsMesh, kChainsBins);
-    programNode_ = makeRef<ProgramNode>(geometry_);
-    root_->addChild(programNode_);
-}
-
-void CathedralNodes::appendTopLevel(const Ref<Node>& node)
-{
-    node->setParent(root_);
-    lastTopLevel_->setNextSibling(node);
-    lastTopLevel_ = node.get();
+    programNode_ = tree_.addProgram(geometry_);
 }
 
 const EnvelopePath& CathedralNodes::path(int32_t item)
 {
     EnvelopePath& p = paths_[item - kFirstPath];
-    if (!p.x) {
-        p = EnvelopePath{content_.channel(item, 0, 1), content_.channel(item, 1), content_.channel(item, 2)};
-        for (Envelope* e : {p.x.get(), p.y.get(), p.z.get()})
-            if (e)
-                e->convertSecondsToBeats();
-    }
+    if (!p.x)
+        p = content_.path(item, 1, true);
     return p;
 }
 
 void CathedralNodes::addCamera()
 {
-    Ref<Envelope> channels[6];
-    content_.channels6(content_.cameraIndex(), channels);
-    Ref<Camera> camera = makeRef<Camera>();
-    camera->setFieldOfView(45.0f);
-    camera->setNearPlane(1.0f);
-    camera->setFarPlane(256.0f);
-    camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
-    camera->addController(makeRef<CathedralCamera>(channels));
-    root_->setNextSibling(camera);
-    camera->setParent(root_);
-    lastTopLevel_ = camera.get();
+    tree_.append(CameraBuilder().nearPlane(1.0f).farPlane(256.0f).build<CathedralCamera>(content_));
 }
 
 void CathedralNodes::addAmbientLight()
 {
-    Ref<AmbientLight> ambient = makeRef<AmbientLight>();
+    Ref<AmbientLight> ambient = tree_.append(makeRef<AmbientLight>());
     ambient->setColour(kWhite);
     ambient->setIntensity(0.15f);
-    appendTopLevel(ambient);
 }
 
 void CathedralNodes::addFixedLights()
@@ -111,37 +93,36 @@ void CathedralNodes::addFixedLights()
     // under the vault, and one down each aisle, between the bays.
     for (int v = 0; v <= 12; ++v) {
         const float x = kBay * static_cast<float>(v);
-        appendTopLevel(pointLight({x, 8.75f, 20.0f}, 1.0f, 20.0f));
-        appendTopLevel(pointLight({x, 8.75f, 0.0f}, 1.0f, 15.0f));
-        appendTopLevel(pointLight({x, 8.75f, -20.0f}, 1.0f, 20.0f));
+        tree_.append(pointLight({x, 8.75f, 20.0f}, 1.0f, 20.0f));
+        tree_.append(pointLight({x, 8.75f, 0.0f}, 1.0f, 15.0f));
+        tree_.append(pointLight({x, 8.75f, -20.0f}, 1.0f, 20.0f));
     }
     for (int v = 0; v <= 12; ++v) {
         const float x = kBay * static_cast<float>(v);
-        appendTopLevel(pointLight({x, 37.5f, 15.0f}, 1.0f, 15.0f));
-        appendTopLevel(pointLight({x, 37.5f, -15.0f}, 1.0f, 15.0f));
+        tree_.append(pointLight({x, 37.5f, 15.0f}, 1.0f, 15.0f));
+        tree_.append(pointLight({x, 37.5f, -15.0f}, 1.0f, 15.0f));
     }
     for (int v = 0; v <= 11; ++v) {
         const float x = kBay * static_cast<float>(v) + 5.0f;
-        appendTopLevel(pointLight({x, 12.5f, 37.5f}, 1.0f, 14.0f));
-        appendTopLevel(pointLight({x, 12.5f, -37.5f}, 1.0f, 14.0f));
+        tree_.append(pointLight({x, 12.5f, 37.5f}, 1.0f, 14.0f));
+        tree_.append(pointLight({x, 12.5f, -37.5f}, 1.0f, 14.0f));
     }
 }
 
 void CathedralNodes::addStream(int32_t item)
 {
-    Ref<SamplerSet> mud = samplers(particles_, {{"diffuse", "mud.jpg"}, {"specular", "mud.jpg"}});
-    Ref<CathedralParticleSystem> stream =
-        makeRef<CathedralParticleSystem>(particles_, mud, path(item), makeMudEmitter());
+    Ref<SamplerSet> mud = content_.samplers(particles_, {{"diffuse", "mud.jpg"}, {"specular", "mud.jpg"}});
+    Ref<PathStream> stream = makeRef<PathStream>(particles_, mud, path(item), makeMudEmitter(), kStreamLead);
     stream->init(kParticles);
-    appendTopLevel(stream);
+    tree_.append(stream);
 }
 
 void CathedralNodes::addSwarm(int32_t item)
 {
-    Ref<SamplerSet> green = samplers(particles_, {{"diffuse", "green.png"}, {"specular", "white.png"}});
+    Ref<SamplerSet> green = content_.samplers(particles_, {{"diffuse", "green.png"}, {"specular", "white.png"}});
     Ref<CathedralCubeSystem> swarm = makeRef<CathedralCubeSystem>(particles_, green, path(item));
     swarm->init(kParticles);
-    appendTopLevel(swarm);
+    tree_.append(swarm);
 }
 
 void CathedralNodes::addPathLights(int32_t item)
@@ -152,25 +133,20 @@ void CathedralNodes::addPathLights(int32_t item)
         const float t = static_cast<float>(k) * (1.0f / kLightsPerPath) * range + start;
         const float a = t * kHalfPi;
         const Vector3 on = p.at(t);
-        appendTopLevel(pointLight({on.x + 2.0f * std::sin(a), on.y, on.z + 2.0f * std::cos(a)}, 2.0f, 5.0f));
+        tree_.append(pointLight({on.x + 2.0f * std::sin(a), on.y, on.z + 2.0f * std::cos(a)}, 2.0f, 5.0f));
     }
 }
 
 Ref<SamplerSetNode> CathedralNodes::material(const Ref<Node>& parent, const char* diffuse, const char* specular)
 {
-    Ref<SamplerSetNode> node =
-        makeRef<SamplerSetNode>(samplers(geometry_, {{"diffuse", diffuse}, {"specular", specular}}));
-    parent->addChild(node);
-    return node;
+    return addTo(*parent, content_.material(geometry_, {{"diffuse", diffuse}, {"specular", specular}}));
 }
 
 void CathedralNodes::addChain(int32_t c, float releaseTime)
 {
-    if (!chainsMaterial_) {
-        Ref<Model> model = makeRef<Model>(chains_);
-        programNode_->addChild(model);
-        chainsMaterial_ = material(model, "blue_ground.jpg", "blue_ground_specular.jpg");
-    }
+    if (!chainsMaterial_)
+        chainsMaterial_ = material(addTo(*programNode_, makeRef<Model>(chains_)), "blue_ground.jpg",
+                                   "blue_ground_specular.jpg");
     Ref<CathedralChains> chain = makeRef<CathedralChains>(releaseTime);
     chainsMaterial_->addChild(chain);
     Ref<Node> parent = chain;
@@ -196,20 +172,14 @@ void CathedralNodes::addChain(int32_t c, float releaseTime)
 
 void CathedralNodes::addBins(const Ref<Node>& parent, std::initializer_list<int32_t> bins, int32_t renderMask)
 {
-    if (!katedral_)
-        return;
-    for (int32_t bin : bins) {
-        Ref<SubModel> sub = makeRef<SubModel>(katedral_->bin(bin));
-        sub->cullByChunks(katedral_, bin); // the G-buffer program leaves the vertices in place
-        sub->setRenderMask(renderMask);
-        parent->addChild(sub);
-    }
+    // The G-buffer program leaves the vertices in place.
+    for (int32_t bin : bins)
+        parent->addChild(SubModelBuilder(content_, katedral_, bin).culledByChunks().renderMask(renderMask).build());
 }
 
 void CathedralNodes::addCathedral()
 {
-    Ref<Model> model = makeRef<Model>(katedral_);
-    programNode_->addChild(model);
+    Ref<Model> model = addTo(*programNode_, makeRef<Model>(katedral_));
     addBins(material(model, "stone_blocks.jpg", "stone_blocks_specular.jpg"), {0, 3, 5, 6}, 1); // piers, arcades, vault, walls
     addBins(material(model, "stone_blocks.jpg", "stone_blocks_specular.jpg"), {7}, 1);          // ribs and steps
     addBins(material(model, "flagstones.jpg", "flagstones_specular.jpg"), {2}, 1);              // the floor
@@ -223,11 +193,11 @@ void CathedralNodes::addCathedral()
         const EnvelopePath& p = path(kFirstPath + i);
         if (!p.x || !p.y || !p.z)
             continue;
-        worms->addChild(makeRef<CathedralWorm>(p));
+        worms->addChild(makeRef<PathWorm>(p, kWorm));
     }
     Ref<SamplerSetNode> grass = material(model, "grass_strands.png", "white.png");
     if (katedral_) {
-        Ref<CathedralGrass> blades = makeRef<CathedralGrass>(program("deferred_geometry_grass"), katedral_, kGrassBin);
+        Ref<CathedralGrass> blades = makeRef<CathedralGrass>(content_.program("deferred_geometry_grass"), katedral_, kGrassBin);
         blades->setRenderMask(1);
         grass->addChild(blades);
     }

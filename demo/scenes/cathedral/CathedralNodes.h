@@ -8,10 +8,10 @@
 #include "scene/Node.h"
 #include "scene/State.h"
 #include "scenes/common/SceneContent.h"
+#include "scenes/common/SceneTree.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 
 namespace orvo::cathedral {
 
@@ -30,20 +30,18 @@ constexpr int32_t kKatedralBins = 13;
 constexpr int32_t kGrassBin = 8, kLightPoolBin = 10, kWindowBin = 11, kMountainBin = 12;
 constexpr int32_t kChainsBins = 2;
 
-// Builds the Cathedral's tree node by node, in the order the scene file's
-// items come, checking every item, channel, mesh, program and texture
-// through the scene content (the first thing missing is recorded there;
-// the nodes built meanwhile are simply not used).
+// Makes the Cathedral's groups of nodes from the items of "katedral.lws"
+// and its meshes, in the order the scene file's items come, and hangs them
+// in the tree. Whatever the content lacks is recorded in the SceneContent;
+// the calls go on making what they can.
 //
-// The tree: root G whose only child is the "deferred_geometry" program
-// node (the chains' model, then the cathedral's with its materials); the
-// top-level chain G, camera, ambient light, the 89 fixed lights, the
-// twelve mud streams, the four cube swarms and the 96 path lights.
+// The tree: under the root the "deferred_geometry" program node (the
+// chains' model, then the cathedral's with its materials); the top-level
+// chain root, camera, ambient light, the 89 fixed lights, the twelve mud
+// streams, the four cube swarms and the 96 path lights.
 class CathedralNodes {
 public:
-    explicit CathedralNodes(SceneContent& content);
-
-    const corvane::Ref<corvane::Group>& root() const { return root_; }
+    CathedralNodes(SceneContent& content, SceneTree& tree);
 
     void addCamera();
     void addAmbientLight();
@@ -56,17 +54,7 @@ public:
     // and the grass in theirs.
     void addCathedral();
 
-    // Registry lookups, recorded as faults when absent.
-    corvane::Ref<corvane::Program> program(const char* name) { return content_.program(name); }
-    corvane::Ref<corvane::Texture> texture(const char* name) { return content_.texture(name); }
-    corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
-                                               std::initializer_list<std::pair<const char*, const char*>> bindings)
-    {
-        return content_.samplers(program, bindings);
-    }
-
 private:
-    void appendTopLevel(const corvane::Ref<corvane::Node>& node);
     // The position channels of a path item, converted to beats once and
     // shared by its stream, worm, swarm and lights.
     const EnvelopePath& path(int32_t item);
@@ -75,8 +63,7 @@ private:
     void addBins(const corvane::Ref<corvane::Node>& parent, std::initializer_list<int32_t> bins, int32_t renderMask);
 
     SceneContent& content_;
-    corvane::Ref<corvane::Group> root_;
-    corvane::Node* lastTopLevel_;
+    SceneTree& tree_;
     corvane::Ref<corvane::Program> geometry_, particles_;
     corvane::Ref<corvane::ProgramNode> programNode_;
     corvane::Ref<corvane::SamplerSetNode> chainsMaterial_;

@@ -1,108 +1,19 @@
 #include "scenes/cathedral/CathedralParticles.h"
 
+#include "effects/PathSwarmEmitter.h"
 #include "scenes/cathedral/Cues.h"
 
-#include <cmath>
+#include <memory>
 
 namespace orvo::cathedral {
 
 using namespace corvane;
 
-namespace {
-constexpr float kTwoPi = 6.2831853f;
-constexpr float kHalfPi = 1.5707964f;
-} // namespace
-
-void CathedralPointsSystem::draw(Device& device, float time)
-{
-    device.useProgram(program_);
-    device.bindSamplerSet(samplers_);
-    drawPoints(device, time);
-}
-
-CathedralParticleSystem::CathedralParticleSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
-                                                 EnvelopePath path, std::unique_ptr<SphereEmitter> emitter)
-    : CathedralPointsSystem(program, samplers), path_(std::move(path)), sphere_(emitter.get())
-{
-    startTime_ = path_.firstKeyTime();
-    endTime_ = path_.lastKeyTime();
-    setEmitter(std::move(emitter));
-}
-
-void CathedralParticleSystem::update(float beat)
-{
-    setVisible(startTime_ < beat && beat < endTime_);
-    ParticleSystem::update(beat + kStreamLead);
-}
-
-bool CathedralParticleSystem::prepareStep(float stepTime)
-{
-    const float beat = stepTime - kStreamLead;
-    if (!(startTime_ < beat && beat < endTime_))
-        return false;
-    sphere_->openStream(path_.at(stepTime), 8.0f);
-    return true;
-}
-
-CathedralCubeSplineEmitter::CathedralCubeSplineEmitter(EnvelopePath path_) : path(std::move(path_))
-{
-    stream.reseed(kSeed);
-    startTime = path.firstKeyTime();
-    endTime = path.lastKeyTime();
-    range = endTime - startTime;
-    respawn = true;
-    durationBase = range;
-    durationSpread = 0.0f;
-    massBase = 1.0f;
-    massSpread = 0.0f;
-    lifeBase = 1.0f;
-    lifeSpread = 0.0f;
-    sizeBase = 0.1f;
-    sizeSpread = 0.05f;
-}
-
-void CathedralCubeSplineEmitter::emit(Particle& p)
-{
-    const int32_t n = emitCount++;
-    const float tp = static_cast<float>(n) * (1.0f / 1024.0f) * range + startTime;
-    const float r1 = stream.next();
-    const float r2 = stream.next();
-    const float a = (r2 + tp) * kTwoPi;
-    initParticle(p);
-    const float r3 = stream.next();
-    p.life += (r3 + 1.1f) * 5.0f;
-    p.position = path.at(tp);
-    p.velocity = Vector3(tp, std::sin(a), std::cos(a));
-    const float r4 = stream.next();
-    p.force = Vector3(a, 3.0f * r1, r4 * kHalfPi);
-}
-
-void CathedralCubeSplineEmitter::update(std::vector<Particle>& particles, float dt)
-{
-    for (Particle& p : particles) {
-        float tp = p.velocity.x + dt;
-        if (tp > endTime)
-            tp -= range;
-        p.velocity.x = tp;
-        p.force.x = p.force.z * dt + p.force.x;
-        p.life += dt * 0.125f;
-    }
-    placed = false;
-}
-
-void CathedralCubeSplineEmitter::place(std::vector<Particle>& particles)
-{
-    if (placed)
-        return;
-    placeAroundPath(particles, path);
-    placed = true;
-}
-
 CathedralCubeSystem::CathedralCubeSystem(const Ref<Program>& program, const Ref<SamplerSet>& samplers,
                                          const EnvelopePath& path)
-    : CathedralPointsSystem(program, samplers), endTime_(path.lastKeyTime())
+    : ProgramParticles(program, samplers), endTime_(path.lastKeyTime())
 {
-    setEmitter(std::make_unique<CathedralCubeSplineEmitter>(path));
+    setEmitter(std::make_unique<PathSwarmEmitter>(path, 3.0f, 1.0f, 0.1f, 0.05f));
 }
 
 bool CathedralCubeSystem::shownAt(float beat, float endTime)

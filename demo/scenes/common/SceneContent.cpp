@@ -81,6 +81,21 @@ int32_t SceneContent::layer(int32_t index)
     return it ? it->layer : -1;
 }
 
+Vector3 SceneContent::positionAtZero(int32_t index)
+{
+    return Vector3(valueAtZero(index, 0), valueAtZero(index, 1), valueAtZero(index, 2));
+}
+
+EnvelopePath SceneContent::path(int32_t index, int32_t minKeys, bool inBeats)
+{
+    EnvelopePath path{channel(index, 0, minKeys), channel(index, 1, minKeys), channel(index, 2, minKeys)};
+    if (inBeats)
+        for (Envelope* e : {path.x.get(), path.y.get(), path.z.get()})
+            if (e)
+                e->convertSecondsToBeats();
+    return path;
+}
+
 Ref<Mesh> SceneContent::mesh(const std::string& name, int32_t minBins)
 {
     Ref<Mesh> mesh = ResourceRegistry::instance(Registry::Meshes).findAs<Mesh>(name);
@@ -93,50 +108,85 @@ Ref<Mesh> SceneContent::mesh(const std::string& name, int32_t minBins)
               std::to_string(minBins));
         return nullptr;
     }
+    meshNames_.emplace_back(mesh.get(), name);
     return mesh;
+}
+
+const MeshBin& SceneContent::bin(const Ref<Mesh>& mesh, int32_t index)
+{
+    static const MeshBin kNoBin{};
+    if (!mesh) {
+        fault("bin " + std::to_string(index) + " of a mesh that is not loaded");
+        return kNoBin;
+    }
+    if (index < 0 || index >= mesh->binCount()) {
+        std::string name = "a mesh";
+        for (const auto& [known, knownName] : meshNames_)
+            if (known == mesh.get())
+                name = "content/models/" + knownName;
+        fault(name + ": no bin " + std::to_string(index) + " (it has " + std::to_string(mesh->binCount()) + ")");
+        return kNoBin;
+    }
+    return mesh->bin(index);
 }
 
 void SceneContent::fault(const std::string& what)
 {
-    if (error_.empty())
-        error_ = what;
+    if (sceneFault_.empty())
+        sceneFault_ = what;
 }
+
+void SceneContent::catalogueFault(const std::string& what)
+{
+    if (catalogueFault_.empty())
+        catalogueFault_ = what;
+}
+
+const std::string& SceneContent::error() const { return sceneFault_.empty() ? catalogueFault_ : sceneFault_; }
 
 void SceneContent::report() const
 {
-    if (!error_.empty())
-        std::fprintf(stderr, "orvo: %s\n", error_.c_str());
+    if (!ok())
+        std::fprintf(stderr, "orvo: %s\n", error().c_str());
 }
 
-corvane::Ref<corvane::Program> SceneContent::program(const char* name)
+Ref<Program> SceneContent::program(const char* name)
 {
-    using corvane::Registry;
-    corvane::Ref<corvane::Program> p =
-        corvane::ResourceRegistry::instance(Registry::Programs).findAs<corvane::Program>(name);
+    Ref<Program> p = ResourceRegistry::instance(Registry::Programs).findAs<Program>(name);
     if (!p)
-        fault(std::string("program \"") + name + "\" is not loaded");
+        catalogueFault(std::string("program \"") + name + "\" is not loaded");
     return p;
 }
 
-corvane::Ref<corvane::Texture> SceneContent::texture(const char* name)
+Ref<Texture> SceneContent::texture(const char* name)
 {
-    using corvane::Registry;
-    corvane::Ref<corvane::Texture> t =
-        corvane::ResourceRegistry::instance(Registry::Textures).findAs<corvane::Texture>(name);
+    Ref<Texture> t = ResourceRegistry::instance(Registry::Textures).findAs<Texture>(name);
     if (!t)
-        fault(std::string("texture \"") + name + "\" is not loaded");
+        catalogueFault(std::string("content/textures/") + name + ": not loaded");
     return t;
 }
 
-corvane::Ref<corvane::SamplerSet> SceneContent::samplers(
-    const corvane::Ref<corvane::Program>& program, std::initializer_list<std::pair<const char*, const char*>> bindings)
+Ref<SamplerSet> SceneContent::samplers(const Ref<Program>& program,
+                                       std::initializer_list<std::pair<const char*, const char*>> bindings)
 {
-    corvane::SamplerSetBuilder builder;
+    SamplerSetBuilder builder;
     builder.setProgram(program);
     builder.newSet();
     for (const auto& [sampler, name] : bindings)
         builder.add(sampler, texture(name));
     return builder.set();
+}
+
+Ref<SamplerSetNode> SceneContent::material(const Ref<Program>& program,
+                                           std::initializer_list<std::pair<const char*, const char*>> bindings)
+{
+    return makeRef<SamplerSetNode>(samplers(program, bindings));
+}
+
+Ref<SamplerSet> SceneContent::meshLightSamplers(const Ref<Program>& meshLight, const char* light)
+{
+    return samplers(meshLight,
+                    {{"normal_depth", "normal_depth"}, {"diffuse_specular", "diffuse_specular"}, {"lightcolor", light}});
 }
 
 } // namespace orvo

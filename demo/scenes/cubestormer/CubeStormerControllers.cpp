@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace orvo {
+namespace orvo::cubestormer {
 
 using namespace corvane;
 
@@ -95,4 +95,4 @@ void CubeStormerWormLightController::update(Node& node, float beat)
         = Vector3(valueAt(channels_[0], beat), valueAt(channels_[1], beat), valueAt(channels_[2], beat));
 }
 
-} // namespace orvo
+} // namespace orvo::cubestormer

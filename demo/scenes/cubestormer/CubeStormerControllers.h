@@ -8,7 +8,7 @@
 // animated parts, the pulsing lights, the room that appears late and the
 // lights the worms carry.
 
-namespace orvo {
+namespace orvo::cubestormer {
 
 // Six channels of a scene-file item: X, Y, Z, heading, pitch, bank.
 using ItemChannels = corvane::Ref<corvane::Envelope>[6];
@@ -93,4 +93,4 @@ private:
     float endTime_ = 0.0f;
 };
 
-} // namespace orvo
+} // namespace orvo::cubestormer

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace orvo {
+namespace orvo::cubestormer {
 
 using namespace cubestormer;
 
@@ -81,4 +81,4 @@ bool CubeStormerParticleSystem::prepareStep(float u)
 
 void CubeStormerParticleSystem::draw(corvane::Device&, float) { }
 
-} // namespace orvo
+} // namespace orvo::cubestormer

@@ -9,7 +9,7 @@
 // are thrown from a thin slab at one face of the cube-shaped region from
 // (-1, -1, -1) to (1, 1, 1), away from that face's centre.
 
-namespace orvo {
+namespace orvo::cubestormer {
 
 // Emits from a box (center ± extent) and sends each particle away from the
 // box's centre, at a speed that grows with its distance from it. Moves,
@@ -50,4 +50,4 @@ public:
     static const Window* windowAt(float u);
 };
 
-} // namespace orvo
+} // namespace orvo::cubestormer

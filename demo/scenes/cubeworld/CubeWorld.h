@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "effects/ParticleSprites.h"
 #include "effects/ParticleSystem.h"
-#include "gpu/Program.h"
-#include "gpu/SamplerSet.h"
 #include "renderer/DeferredScenePart.h"
+#include "scene/Light.h"
 
 #include <string>
 #include <utility>
 
-namespace orvo {
+namespace orvo::cubeworld {
 
 // The demo's opening, beats 0-128: a field of metal cubes and plates on
 // sand before a mountain backdrop, fifteen orange crosses from beat 32 to
@@ -28,9 +28,11 @@ public:
     // The scene file is read from `sceneFile` (tests give other files).
     explicit CubeWorld(std::string sceneFile = kSceneFile) : sceneFile_(std::move(sceneFile)) {}
 
-    void update(float beat) override;
-    void drawOverFinalImage(corvane::Device& device, const corvane::Matrix4& view, float beat) override;
     corvane::Ref<corvane::Scene> buildScene() override;
+    // No streaks, no depth of field; the tree runs on the stuttered beat.
+    void update(float beat) override;
+    // The clouds, added over the finished picture.
+    void drawOverFinalImage(corvane::Device& device, const corvane::Matrix4& view, float beat) override;
 
     // The sun (shadow light) and the cloud sprites, for inspection.
     const corvane::Ref<corvane::DirectionalLight>& sun() const { return sun_; }
@@ -38,10 +40,9 @@ public:
 
 private:
     std::string sceneFile_;
-    corvane::Ref<corvane::Program> cloudProgram_;
-    corvane::Ref<corvane::SamplerSet> cloudSamplers_;
-    corvane::Ref<ParticleSystem> clouds_;
     corvane::Ref<corvane::DirectionalLight> sun_;
+    corvane::Ref<ParticleSystem> clouds_;
+    ParticleSprites cloudSprites_;
 };
 
-} // namespace orvo
+} // namespace orvo::cubeworld

@@ -1,11 +1,14 @@
 #include "scenes/cubeworld/CubeWorldNodes.h"
 
-#include "gpu/SamplerSet.h"
-#include "gpu/Texture.h"
-#include "loaders/ResourceRegistry.h"
+#include "effects/Road.h"
+#include "effects/RoadStateSetup.h"
+#include "scenes/common/CameraBuilder.h"
+#include "scenes/common/LightBuilders.h"
+#include "scenes/common/SubModelBuilder.h"
+#include "scenes/cubeworld/CubeWorldCloudEmitter.h"
 #include "scenes/cubeworld/CubeWorldControllers.h"
 
-#include <utility>
+#include <memory>
 
 namespace orvo::cubeworld {
 
@@ -17,76 +20,147 @@ constexpr int kPositionAndRotation[6] = {0, 1, 2, 3, 4, 5};
 constexpr int kPositionAndScale[6] = {0, 1, 2, 6, 7, 8};
 constexpr int kRotationAndScale[6] = {3, 4, 5, 6, 7, 8};
 
+// The road's four copies: position and heading.
+struct RoadCopy {
+    Vector3 position;
+    float heading;
+};
+constexpr float kHalfPi = 1.5707964f;
+const RoadCopy kRoadCopies[4] = {
+    {{-1.5f, 1.05f, 0.5f}, 0.0f},
+    {{-0.5f, 1.05f, -1.5f}, kHalfPi},
+    {{-0.5f, 1.05f, 1.5f}, -kHalfPi},
+    {{1.5f, 1.05f, -1.5f}, 3.1415927f},
+};
+
+Ref<SimpleModel> roadCopy(const Ref<Mesh>& road, const RoadCopy& copy)
+{
+    Ref<SimpleModel> node = makeRef<SimpleModel>(road);
+    node->transform().mode = TransformMode::Translate | (copy.heading != 0.0f ? TransformMode::Rotate : 0);
+    node->transform().position = copy.position;
+    node->transform().rotation = Vector3(copy.heading, 0.0f, 0.0f);
+    return node;
+}
+
+Ref<Mesh> roadMesh()
+{
+    Road road;
+    road.stepLength = 1.0f;
+    road.halfWidth = 0.0625f;
+    road.commands = "luldluldrdrurdrdluldluldrdrurdru";
+    return road.build();
+}
+
+std::unique_ptr<Emitter> cloudEmitter()
+{
+    auto emitter = std::make_unique<CubeWorldCloudEmitter>();
+    emitter->respawn = true;
+    emitter->durationBase = 1.0f;
+    emitter->massBase = 1.0f;
+    emitter->lifeBase = 1.0f;
+    emitter->sizeBase = 1.5f;
+    emitter->sizeSpread = 1.0f;
+    return emitter;
+}
+
 } // namespace
 
-CubeWorldNodes::CubeWorldNodes(SceneContent& content, const Ref<Mesh>& mesh) : content_(content), mesh_(mesh) {}
-
-Ref<Camera> CubeWorldNodes::camera()
+CubeWorldNodes::CubeWorldNodes(SceneContent& content, SceneTree& tree, const Ref<Mesh>& mesh)
+    : content_(content), tree_(tree), mesh_(mesh)
 {
-    Ref<Camera> camera = makeRef<Camera>();
-    camera->setFieldOfView(45.0f);
-    camera->setNearPlane(0.5f);
-    camera->setFarPlane(64.0f);
-    camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
+}
+
+void CubeWorldNodes::addCamera()
+{
+    Ref<Camera> camera = tree_.append(CameraBuilder().build());
     control<CubeWorldCamera>(*camera, content_.cameraIndex(), kPositionAndRotation);
-    return camera;
 }
 
-Ref<Program> CubeWorldNodes::program(const std::string& name)
+void CubeWorldNodes::addField()
 {
-    Ref<Program> program = ResourceRegistry::instance(Registry::Programs).findAs<Program>(name);
-    if (!program)
-        content_.fault("program \"" + name + "\" is not loaded");
-    return program;
+    geometry_ = content_.program("deferred_geometry");
+    Ref<ProgramNode> geometryNode = tree_.addProgram(geometry_);
+    Ref<Model> model = addTo(*geometryNode, makeRef<Model>(mesh_));
+    Ref<SamplerSetNode> cubes = addTo(*model, material("metal_cube_side.jpg", "metal_cube_side_specular.jpg"));
+    for (int k = 0; k < kCubeCount; ++k)
+        cubes->addChild(cube(kFirstCube + k));
+    Ref<SamplerSetNode> plates = addTo(*model, material("metal_cube_side.jpg", "white.png"));
+    for (int k = 0; k < kPlateCount; ++k)
+        plates->addChild(plate(kFirstPlate + k));
+    addTo(*model, material("sand.jpg", "sand_specular.jpg"))->addChild(still(kGround));
+    Ref<SamplerSetNode> crosses = addTo(*model, material("orange.png", "white.png"));
+    for (int k = 0; k < kCrossCount; ++k)
+        crosses->addChild(cross(kFirstCross + k));
+    addTo(*model, material("metal_cube_side.jpg", "metal_cube_side_specular.jpg"))->addChild(flower());
+    addTo(*model, material("mountains.jpg", "mountains.jpg"))->addChild(still(kMountains));
 }
 
-Ref<SamplerSet> CubeWorldNodes::samplers(const Ref<Program>& program, const char* sampler1,
-                                         const std::string& texture1, const char* sampler2,
-                                         const std::string& texture2)
+void CubeWorldNodes::addRoad()
 {
-    ResourceRegistry& textures = ResourceRegistry::instance(Registry::Textures);
-    SamplerSetBuilder builder;
-    builder.setProgram(program);
-    builder.newSet();
-    const std::pair<const char*, const std::string*> pairs[2] = {{sampler1, &texture1}, {sampler2, &texture2}};
-    for (const auto& [sampler, name] : pairs) {
-        Ref<Texture> texture = textures.findAs<Texture>(*name);
-        if (!texture)
-            content_.fault("content/textures/" + *name + ": not loaded");
-        builder.add(sampler, texture);
+    Ref<Program> dual = content_.program("deferred_geometry_dual");
+    Ref<ProgramNode> dualNode = tree_.addProgram(dual);
+    Ref<RoadStateSetup> roadState = addTo(*dualNode, makeRef<RoadStateSetup>());
+    Ref<SamplerSetNode> white = addTo(*roadState, content_.material(dual, {{"diffuse", "white.png"}, {"specular", "white.png"}}));
+    Ref<Mesh> road = roadMesh();
+    if (!road) {
+        content_.fault("the road's mesh could not be built");
+        return;
     }
-    return builder.set();
+    for (const RoadCopy& copy : kRoadCopies)
+        white->addChild(roadCopy(road, copy));
 }
 
-Ref<SamplerSetNode> CubeWorldNodes::materials(const Ref<Program>& program, const std::string& diffuse,
-                                              const std::string& specular)
+Ref<DirectionalLight> CubeWorldNodes::addSun()
 {
-    return makeRef<SamplerSetNode>(samplers(program, "diffuse", diffuse, "specular", specular));
+    return tree_.append(SunBuilder().rotation({-2.5115929f, 0.86f, 0.0f}).build());
+}
+
+Ref<ParticleSystem> CubeWorldNodes::addClouds()
+{
+    Ref<ParticleSystem> clouds = makeRef<ParticleSystem>();
+    clouds->setEmitter(cloudEmitter());
+    clouds->init(128);
+    return tree_.append(clouds);
+}
+
+ParticleSprites CubeWorldNodes::cloudSprites()
+{
+    Ref<Program> program = content_.program("deferred_animated_particle");
+    return ParticleSprites(program,
+                           content_.samplers(program, {{"normal_depth", "normal_depth"}, {"particle", "clouds.jpg"}}))
+        .animation(0.25f, 0.25f, 4.0f, 4.0f)
+        .smoothness(0.25f);
+}
+
+Ref<SamplerSetNode> CubeWorldNodes::material(const char* diffuse, const char* specular)
+{
+    return content_.material(geometry_, {{"diffuse", diffuse}, {"specular", specular}});
 }
 
 Ref<SubModel> CubeWorldNodes::cube(int item)
 {
-    Ref<SubModel> cube = subModel(kCube, item == kUnlitCube ? 0 : 1, TransformMode::Translate | TransformMode::Rotate);
-    if (const LwsItem* it = content_.item(item)) {
-        if (it->pivot.x != 0.0f || it->pivot.y != 0.0f || it->pivot.z != 0.0f) {
-            cube->transform().mode |= TransformMode::Pivot;
-            cube->transform().pivot = it->pivot;
-        }
-    }
+    SubModelBuilder make(content_, mesh_, kCube);
+    make.renderMask(item == kUnlitCube ? 0 : 1).mode(TransformMode::Translate | TransformMode::Rotate);
+    if (const LwsItem* it = content_.item(item))
+        if (it->pivot.x != 0.0f || it->pivot.y != 0.0f || it->pivot.z != 0.0f)
+            make.pivot(it->pivot);
+    Ref<SubModel> cube = make.build();
     control<MetalCubeController>(*cube, item, kPositionAndRotation);
     return cube;
 }
 
 Ref<SubModel> CubeWorldNodes::plate(int item)
 {
-    Ref<SubModel> plate = subModel(kPlate, 1, TransformMode::Translate | TransformMode::Scale);
+    Ref<SubModel> plate =
+        SubModelBuilder(content_, mesh_, kPlate).renderMask(1).mode(TransformMode::Translate | TransformMode::Scale).build();
     control<MetalPlateController>(*plate, item, kPositionAndScale);
     return plate;
 }
 
 Ref<SubModel> CubeWorldNodes::cross(int item)
 {
-    Ref<SubModel> cross = subModel(kCross, 1, TransformMode::Translate | TransformMode::Scale);
+    Ref<SubModel> cross =
+        SubModelBuilder(content_, mesh_, kCross).renderMask(1).mode(TransformMode::Translate | TransformMode::Scale).build();
     control<MetalCrossController>(*cross, item, kPositionAndScale);
     return cross;
 }
@@ -97,40 +171,37 @@ Ref<SubModel> CubeWorldNodes::flower()
     Ref<SubModel> segments[kFlowerSegments], petals[kFlowerSegments];
     for (int j = 0; j < kFlowerSegments; ++j) {
         const int item = kFirstStem + j;
-        segments[j] = subModel(kStem, 1, jointed);
-        segments[j]->transform().position = positionAtZero(item);
+        segments[j] = SubModelBuilder(content_, mesh_, kStem)
+                          .renderMask(1)
+                          .mode(jointed)
+                          .position(content_.positionAtZero(item))
+                          .build();
         control<MetalFlowerController>(*segments[j], item, kRotationAndScale);
         if (j > 0)
             segments[j - 1]->addChild(segments[j]);
     }
     for (int j = 0; j < kFlowerSegments; ++j) {
         const int item = kFirstPetal + j;
-        petals[j] = subModel(kPetal, 0, jointed | TransformMode::Pivot);
-        if (const LwsItem* it = content_.item(item))
-            petals[j]->transform().pivot = it->pivot;
-        petals[j]->transform().position = positionAtZero(item);
+        const LwsItem* it = content_.item(item);
+        petals[j] = SubModelBuilder(content_, mesh_, kPetal)
+                        .mode(jointed)
+                        .pivot(it ? it->pivot : Vector3(0.0f, 0.0f, 0.0f))
+                        .position(content_.positionAtZero(item))
+                        .build();
         control<MetalFlowerController>(*petals[j], item, kRotationAndScale);
         segments[j]->addChild(petals[j]);
     }
     for (int j = 1; j <= kFlowerPartCount; ++j) {
         const int item = kFirstFlowerPart + j - 1;
-        Ref<SubModel> part = subModel(kFirstPartBin + j - 1, 0, TransformMode::Translate);
-        part->transform().position = positionAtZero(item);
-        petals[j]->addChild(part);
+        petals[j]->addChild(SubModelBuilder(content_, mesh_, kFirstPartBin + j - 1)
+                                .mode(TransformMode::Translate)
+                                .position(content_.positionAtZero(item))
+                                .build());
     }
     return segments[0];
 }
 
-Ref<SubModel> CubeWorldNodes::still(int bin) { return subModel(bin, 0, 0); }
-
-Ref<SubModel> CubeWorldNodes::subModel(int bin, int renderMask, int mode)
-{
-    static const MeshBin kNoBin{};
-    Ref<SubModel> node = makeRef<SubModel>(mesh_ && bin < mesh_->binCount() ? mesh_->bin(bin) : kNoBin);
-    node->setRenderMask(renderMask);
-    node->transform().mode = mode;
-    return node;
-}
+Ref<SubModel> CubeWorldNodes::still(int bin) { return SubModelBuilder(content_, mesh_, bin).build(); }
 
 template <class ControllerType>
 void CubeWorldNodes::control(Node& node, int item, const int (&which)[6])
@@ -139,11 +210,6 @@ void CubeWorldNodes::control(Node& node, int item, const int (&which)[6])
     for (int i = 0; i < 6; ++i)
         c[i] = content_.channel(item, which[i]);
     node.addController(makeRef<ControllerType>(c));
-}
-
-Vector3 CubeWorldNodes::positionAtZero(int item)
-{
-    return Vector3(content_.valueAtZero(item, 0), content_.valueAtZero(item, 1), content_.valueAtZero(item, 2));
 }
 
 } // namespace orvo::cubeworld

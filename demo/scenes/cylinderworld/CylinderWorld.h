@@ -1,24 +1,20 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "effects/ParticleSprites.h"
 #include "effects/ParticleSystem.h"
 #include "gpu/Mesh.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 #include "renderer/DeferredScenePart.h"
 #include "scene/Drawable.h"
-#include "scene/State.h"
-#include "scenes/common/SceneContent.h"
 #include "scenes/cylinderworld/GroundFlash.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-namespace orvo {
-
-namespace cylinderworld {
-class CubeLightCylinderController;
-}
+namespace orvo::cylinderworld {
 
 // The second scene (beats 128-192): concrete, metal and mud cylinders rise
 // spinning out of a sand ground, each with an electric flash on the ground
@@ -29,9 +25,10 @@ class CubeLightCylinderController;
 //
 // Everything solid comes from "cylinders-1.rmsh" and "cubelight-1.rmsh",
 // placed and animated by "content/scenes/scene2.lws" (items by index, see
-// Items). The flashes, flares and logo are drawn with the mesh-light
-// program into the light buffer; the sparks and the cube lights' glow go
-// into the glow buffer, where the light streaks pick them up.
+// Items; CylinderWorldNodes makes them). The flashes, flares and logo are
+// drawn with the mesh-light program into the light buffer; the sparks and
+// the cube lights' glow go into the glow buffer, where the light streaks
+// pick them up.
 class CylinderWorld : public DeferredScenePart {
 public:
     static constexpr const char* kScenePath = "content/scenes/scene2.lws";
@@ -61,56 +58,42 @@ public:
     // Flash groups, in the order of the flash list.
     enum FlashGroup : int32_t { ConcreteFlashes, WallFlashes, CylinderFlashes, CubeFlashes, kFlashGroups };
 
+    // Reads the scene file and meshes, builds the tree and the flash list.
+    // No scene, with one line on standard error naming the file and what
+    // is missing, when the content lacks something the scene reads.
+    corvane::Ref<corvane::Scene> buildScene() override;
     // Pipeline switches for this scene, then the scene-graph update.
     void update(float beat) override;
     // Flashes, flares and the logo.
     void drawIntoLightBuffer(corvane::Device& device, const corvane::Matrix4& view, float beat) override;
     // Sparks and the cube lights' glow.
     void drawIntoGlowBuffer(corvane::Device& device, const corvane::Matrix4& view, float beat) override;
-    // Reads the scene file and meshes, builds the tree and the flash list.
-    // No scene, with one line on standard error naming the file and what
-    // is missing, when the content lacks something the scene reads.
-    corvane::Ref<corvane::Scene> buildScene() override;
 
     // What was built, for inspection.
-    const std::vector<cylinderworld::GroundFlash>& flashes() const { return flashes_; }
+    const std::vector<GroundFlash>& flashes() const { return flashes_; }
     // One past the last flash of each group.
     const int32_t* groupEnd() const { return groupEnd_; }
     const corvane::Ref<ParticleSystem>& sparks() const { return sparks_; }
     const corvane::Ref<corvane::Node>& cubeLightNode(int32_t i) const { return cubeLightNodes_[i]; }
 
 private:
-    bool checkContent(SceneContent& content);
-    corvane::Ref<corvane::Camera> addCamera(SceneContent& content, const corvane::Ref<corvane::Group>& root);
-    corvane::Ref<corvane::SamplerSetNode> addMaterial(const corvane::Ref<corvane::Node>& model, const char* diffuse,
-                                                       const char* specular);
-    void addGrowingCylinders(SceneContent& content, const corvane::Ref<corvane::Node>& material, int32_t first,
-                             int32_t end, int32_t bin);
-    void addWalls(SceneContent& content, const corvane::Ref<corvane::Node>& material);
-    void addGround(SceneContent& content, const corvane::Ref<corvane::Node>& material);
-    void addCubes(SceneContent& content, const corvane::Ref<corvane::Node>& material);
-    void addCubeLights(SceneContent& content, const corvane::Ref<corvane::Node>& geometry, DualPointEmitter* emitter);
-    corvane::Ref<corvane::SubModel> itemNode(SceneContent& content, const corvane::Ref<corvane::Node>& parent,
-                                             int32_t item, int32_t bin, int32_t mode);
     void closeGroup(FlashGroup group) { groupEnd_[group] = static_cast<int32_t>(flashes_.size()); }
     void drawShape(corvane::Device& device, const corvane::Matrix4& modelView, int32_t bin);
 
-    corvane::Ref<corvane::Program> particleProgram_;
-    corvane::Ref<corvane::SamplerSet> particleSamplers_;
-    corvane::Ref<ParticleSystem> sparks_;
-    corvane::Ref<corvane::Program> meshLightProgram_;
     corvane::Ref<corvane::Mesh> mesh_;
+    std::vector<GroundFlash> flashes_;
+    int32_t groupEnd_[kFlashGroups] = {0, 0, 0, 0};
+    std::array<corvane::Ref<corvane::Node>, 3> cubeLightNodes_;
+    corvane::Ref<ParticleSystem> sparks_;
+    ParticleSprites sparkSprites_;
+    corvane::Ref<corvane::Program> meshLightProgram_;
     corvane::Ref<corvane::SamplerSet> electricitySamplers_;
     corvane::Ref<corvane::SamplerSet> handLightSamplers_;
     corvane::Ref<corvane::SamplerSet> flareSamplers_;
-    std::vector<cylinderworld::GroundFlash> flashes_;
-    int32_t groupEnd_[kFlashGroups] = {0, 0, 0, 0};
     corvane::Ref<corvane::SamplerSet> logoSamplers_;
-    corvane::Ref<corvane::Node> cubeLightNodes_[3];
-    cylinderworld::CubeLightCylinderController* cubeLightControllers_[3] = {}; // held by cubeLightNodes_
     corvane::Ref<corvane::SamplerSet> cubeGlowSamplers_;
     // The flash, logo and glow shapes (bins 8-12), drawn by the hooks.
     corvane::Ref<corvane::SubModel> shapes_[Bins::kCount];
 };
 
-} // namespace orvo
+} // namespace orvo::cylinderworld

@@ -1,6 +1,7 @@
 #include "scenes/electricchair/ElectricChair.h"
 
 #include "renderer/Uniforms.h"
+#include "scenes/common/SceneTree.h"
 #include "scenes/electricchair/Cues.h"
 #include "scenes/electricchair/ElectricChairEmitter.h"
 #include "scenes/electricchair/ElectricChairNodes.h"
@@ -43,13 +44,6 @@ void applyLightDrawing(Device& device)
     device.applyRasterState(twoSided);
 }
 
-// The first two rows of the upper 3 x 3 of m, normalised.
-void cameraAxes(const Matrix4& m, Vector3& x, Vector3& y)
-{
-    x = Vector3(m(0, 0), m(0, 1), m(0, 2)).normalized();
-    y = Vector3(m(1, 0), m(1, 1), m(1, 2)).normalized();
-}
-
 } // namespace
 
 Ref<Envelope> makeFlashEnvelope()
@@ -67,13 +61,12 @@ Ref<Envelope> makeFlashEnvelope()
 Ref<Scene> ElectricChair::buildScene()
 {
     SceneContent content;
-    if (!content.loadScene(kSceneFile, kMinItems)) {
-        content.report();
-        return nullptr;
-    }
+    SceneTree tree;
+    if (!content.loadScene(kSceneFile, kMinItems))
+        return tree.finish(content);
     auto emitter = makeGreetEmitter();
     ElectricChairEmitter* sparks = emitter.get();
-    ElectricChairNodes nodes(content);
+    ElectricChairNodes nodes(content, tree);
     nodes.addCamera();                                   // the last item
     nodes.addChair();                                    // the room, echair-1 bins 0-3
     for (int32_t k = 0; k < kGreetings; ++k)
@@ -88,25 +81,15 @@ Ref<Scene> ElectricChair::buildScene()
     greetSparks_ = nodes.addGreetSparks(std::move(emitter));
     for (int32_t w = 0; w < kWorms; ++w)
         nodes.addWormSparks(w);                          // items 19-25 again
-    sparkProgram_ = nodes.program("deferred_animated_particle");
-    sparkSamplers_ = nodes.samplers(sparkProgram_, {{"normal_depth", "normal_depth"}, {"particle", "pointlight.png"}});
-    meshLightProgram_ = nodes.program("deferred_meshlight");
-    stripSamplers_ = nodes.samplers(meshLightProgram_, {{"normal_depth", "normal_depth"},
-                                                        {"diffuse_specular", "diffuse_specular"},
-                                                        {"lightcolor", "gradient.png"}});
-    flashSamplers_ = nodes.samplers(meshLightProgram_, {{"normal_depth", "normal_depth"},
-                                                        {"diffuse_specular", "diffuse_specular"},
-                                                        {"lightcolor", "korridor_flash.png"}});
+    Ref<Program> sparkProgram = content.program("deferred_animated_particle");
+    sparkSprites_ = ParticleSprites(sparkProgram, content.samplers(sparkProgram, {{"normal_depth", "normal_depth"},
+                                                                                  {"particle", "pointlight.png"}}));
+    meshLightProgram_ = content.program("deferred_meshlight");
+    stripSamplers_ = content.meshLightSamplers(meshLightProgram_, "gradient.png");
+    flashSamplers_ = content.meshLightSamplers(meshLightProgram_, "korridor_flash.png");
     chairMesh_ = content.mesh(kChairMesh, kChairBins);
     flashEnvelope_ = makeFlashEnvelope();
-    if (!content.ok()) {
-        content.report();
-        Node::releaseTree(nodes.root());
-        return nullptr;
-    }
-    Ref<Scene> scene = makeRef<Scene>();
-    scene->setRoot(nodes.root());
-    return scene;
+    return tree.finish(content);
 }
 
 void ElectricChair::update(float beat)
@@ -133,17 +116,7 @@ void ElectricChair::drawIntoLightBuffer(Device& device, const Matrix4& view, flo
     applyLightDrawing(device);
 
     // The greetings' sparks, as light.
-    device.setModelViewMatrix(view * greetSparks_->transform().worldMatrix);
-    Vector3 xAxis, yAxis;
-    cameraAxes(device.modelViewMatrix(), xAxis, yAxis);
-    const Program* sparks = sparkProgram_.get();
-    device.useProgram(sparkProgram_);
-    setUniform2f(sparks, "viewport", invViewport()[0], invViewport()[1]);
-    setUniform3f(sparks, "XAxis", xAxis.x, xAxis.y, xAxis.z);
-    setUniform3f(sparks, "YAxis", yAxis.x, yAxis.y, yAxis.z);
-    setUniform4f(sparks, "AnimationParams", 1.0f, 1.0f, 1.0f, 1.0f);
-    device.bindSamplerSet(sparkSamplers_);
-    greetSparks_->drawPoints(device, beat);
+    sparkSprites_.draw(device, view * greetSparks_->transform().worldMatrix, invViewport(), *greetSparks_, beat);
 
     // The chair's strips, as far as they are revealed.
     device.setModelViewMatrix(view);

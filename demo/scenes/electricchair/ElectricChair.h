@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "effects/ParticleSprites.h"
 #include "gpu/Mesh.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
@@ -40,8 +41,7 @@ private:
     corvane::Ref<corvane::SamplerSet> flashSamplers_;
     corvane::Ref<corvane::Envelope> flashEnvelope_;
     int32_t revealStep_ = 0;
-    corvane::Ref<corvane::Program> sparkProgram_;
-    corvane::Ref<corvane::SamplerSet> sparkSamplers_;
+    ParticleSprites sparkSprites_;
     corvane::Ref<ElectricChairParticleSystem> greetSparks_;
 };
 

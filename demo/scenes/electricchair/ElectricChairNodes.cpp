@@ -9,6 +9,9 @@
 #include "scene/Drawable.h"
 #include "scene/Light.h"
 #include "scene/SceneFileCameraController.h"
+#include "scenes/common/CameraBuilder.h"
+#include "scenes/common/LightBuilders.h"
+#include "scenes/common/SubModelBuilder.h"
 #include "scenes/electricchair/Cues.h"
 #include "scenes/electricchair/ElectricChairEmitter.h"
 #include "scenes/electricchair/ElectricChairGreet.h"
@@ -37,16 +40,6 @@ constexpr float kCorridorZ[4] = {-13.0f, -9.0f, -5.0f, -1.0f};
 constexpr float kCorridorLightHeight = 2.6f;
 constexpr int kParticles = 1024;
 
-// The path of an item's position channels, in beats.
-EnvelopePath itemPath(SceneContent& content, int32_t item)
-{
-    EnvelopePath path{content.channel(item, 0, 1), content.channel(item, 1), content.channel(item, 2)};
-    for (Envelope* e : {path.x.get(), path.y.get(), path.z.get()})
-        if (e)
-            e->convertSecondsToBeats();
-    return path;
-}
-
 void setShape(TubeSettings& tube, float uScale, float vScale, float profileScale, int segmentsPerUnit)
 {
     tube.uScale = uScale;
@@ -60,30 +53,11 @@ void setShape(TubeSettings& tube, float uScale, float vScale, float profileScale
 
 } // namespace
 
-ElectricChairNodes::ElectricChairNodes(SceneContent& content)
-    : content_(content), root_(makeRef<Group>()), lastTopLevel_(root_.get())
-{
-}
-
-void ElectricChairNodes::appendTopLevel(const Ref<Node>& node)
-{
-    node->setParent(root_);
-    lastTopLevel_->setNextSibling(node);
-    lastTopLevel_ = node.get();
-}
+ElectricChairNodes::ElectricChairNodes(SceneContent& content, SceneTree& tree) : content_(content), tree_(tree) {}
 
 void ElectricChairNodes::addCamera()
 {
-    Ref<Envelope> channels[6];
-    content_.channels6(content_.cameraIndex(), channels);
-    Ref<Camera> camera = makeRef<Camera>();
-    camera->setFieldOfView(55.0f);
-    camera->setNearPlane(1.0f);
-    camera->setFarPlane(64.0f);
-    camera->transform().mode = TransformMode::Translate | TransformMode::Rotate;
-    camera->addController(makeRef<ElectricChairCamera>(channels));
-    root_->setNextSibling(camera);
-    lastTopLevel_ = camera.get();
+    tree_.append(CameraBuilder().fieldOfView(55.0f).nearPlane(1.0f).build<ElectricChairCamera>(content_));
 }
 
 void ElectricChairNodes::addChair()
@@ -94,32 +68,21 @@ void ElectricChairNodes::addChair()
         {"wall.jpg", "wall_specular.jpg"},         // 2 the walls
         {"wall2.jpg", "wall2_specular.jpg"},       // 3 the corridor
     };
-    Ref<Program> geometry = program("deferred_geometry");
+    Ref<Program> geometry = content_.program("deferred_geometry");
     Ref<Mesh> mesh = content_.mesh(kChairMesh, kChairBins);
-    Ref<ProgramNode> programNode = makeRef<ProgramNode>(geometry);
-    root_->addChild(programNode);
-    Ref<Model> model = makeRef<Model>(mesh);
-    programNode->addChild(model);
-    for (int32_t bin = 0; bin < 4; ++bin) {
-        Ref<SamplerSetNode> material =
-            makeRef<SamplerSetNode>(samplers(geometry, {{"diffuse", kMaterials[bin][0]}, {"specular", kMaterials[bin][1]}}));
-        model->addChild(material);
-        if (mesh)
-            material->addChild(makeRef<SubModel>(mesh->bin(bin)));
-    }
+    Ref<Model> model = addTo(*tree_.addProgram(geometry), makeRef<Model>(mesh));
+    for (int32_t bin = 0; bin < 4; ++bin)
+        addTo(*model, content_.material(geometry, {{"diffuse", kMaterials[bin][0]}, {"specular", kMaterials[bin][1]}}))
+            ->addChild(SubModelBuilder(content_, mesh, bin).build());
 }
 
 Ref<SamplerSetNode> ElectricChairNodes::greetingsNode()
 {
     if (!greetings_) {
-        greetProgram_ = program("deferred_geometry_alpha_expl");
-        Ref<ProgramNode> programNode = makeRef<ProgramNode>(greetProgram_);
-        root_->addChild(programNode);
-        Ref<Model> model = makeRef<Model>(content_.mesh(kGreetingsMesh, kGreetings));
-        programNode->addChild(model);
-        greetings_ = makeRef<SamplerSetNode>(
-            samplers(greetProgram_, {{"diffuse", "egreets.png"}, {"specular", "blue_ground_specular.jpg"}}));
-        model->addChild(greetings_);
+        greetProgram_ = content_.program("deferred_geometry_alpha_expl");
+        Ref<Model> model = addTo(*tree_.addProgram(greetProgram_), makeRef<Model>(content_.mesh(kGreetingsMesh, kGreetings)));
+        greetings_ = addTo(*model, content_.material(greetProgram_, {{"diffuse", "egreets.png"},
+                                                                     {"specular", "blue_ground_specular.jpg"}}));
     }
     return greetings_;
 }
@@ -139,15 +102,13 @@ void ElectricChairNodes::addGreeting(int32_t k, ElectricChairEmitter* sparks)
     NodeTransform& t = greeting->transform();
     t.mode = TransformMode::Translate | TransformMode::Rotate | TransformMode::Pivot;
     t.pivot = it->pivot;
-    t.position = Vector3(content_.valueAtZero(item, 0), content_.valueAtZero(item, 1), content_.valueAtZero(item, 2));
+    t.position = content_.positionAtZero(item);
     t.rotation = Vector3(content_.valueAtZero(item, 3), content_.valueAtZero(item, 4), content_.valueAtZero(item, 5));
     greeting->addController(flight);
     parent->addChild(greeting);
     flights_.push_back({flight.get(), greeting.get()});
 
-    Ref<PointLight> light = makeRef<PointLight>(kWhite, 1.0f, 3.0f);
-    light->transform().mode = TransformMode::Translate;
-    light->transform().position = Vector3(0.0f, 1.0f, -1.0f);
+    Ref<PointLight> light = PointLightBuilder().colour(kWhite).radius(3.0f).position({0.0f, 1.0f, -1.0f}).build();
     light->addController(makeRef<ElectricChairGreetLightController>(flight->firstKeyTime(), last + kGreetGoneBeats));
     greeting->addChild(light);
 }
@@ -155,11 +116,9 @@ void ElectricChairNodes::addGreeting(int32_t k, ElectricChairEmitter* sparks)
 Ref<SamplerSetNode> ElectricChairNodes::pipesNode()
 {
     if (!pipes_) {
-        pipeProgram_ = program("deferred_geometry_pipes");
-        Ref<ProgramNode> programNode = makeRef<ProgramNode>(pipeProgram_);
-        root_->addChild(programNode);
-        pipes_ = makeRef<SamplerSetNode>(samplers(pipeProgram_, {{"diffuse", "floor.jpg"}, {"specular", "floor_specular.jpg"}}));
-        programNode->addChild(pipes_);
+        pipeProgram_ = content_.program("deferred_geometry_pipes");
+        pipes_ = addTo(*tree_.addProgram(pipeProgram_),
+                       content_.material(pipeProgram_, {{"diffuse", "floor.jpg"}, {"specular", "floor_specular.jpg"}}));
     }
     return pipes_;
 }
@@ -168,8 +127,8 @@ void ElectricChairNodes::addPipe(int32_t j)
 {
     Ref<SamplerSetNode> parent = pipesNode();
     const int32_t item = kFirstPipe + j;
-    EnvelopePath path = itemPath(content_, item);
-    if (!path.x)
+    EnvelopePath path = content_.path(item, 1, true);
+    if (!path.x || !path.y || !path.z)
         return;
     const float t0 = path.firstKeyTime(), t1 = path.lastKeyTime();
     Pipe pipe;
@@ -186,8 +145,8 @@ void ElectricChairNodes::addPipe(int32_t j)
     parent->addChild(model);
 
     const float dx = (j == 4 || j == 6) ? 0.1f : (j == 5 || j == 7) ? -0.1f : 0.0f;
-    Ref<PointLight> light = makeRef<PointLight>(kOrange, ElectricChairPipeLightController::kIntensity, 0.5f);
-    light->transform().mode = TransformMode::Translate;
+    Ref<PointLight> light =
+        PointLightBuilder().colour(kOrange).intensity(ElectricChairPipeLightController::kIntensity).radius(0.5f).build();
     light->addController(makeRef<ElectricChairPipeLightController>(path, travel, Vector3(dx, 0.0f, 0.0f)));
     model->addChild(light);
 }
@@ -195,41 +154,35 @@ void ElectricChairNodes::addPipe(int32_t j)
 void ElectricChairNodes::addWorm(int32_t w)
 {
     Ref<SamplerSetNode> parent = pipesNode();
-    EnvelopePath path = itemPath(content_, kFirstWorm + w);
-    if (!path.x)
+    EnvelopePath path = content_.path(kFirstWorm + w, 1, true);
+    if (!path.x || !path.y || !path.z)
         return;
-    Ref<Worm> worm = makeRef<Worm>();
-    setShape(*worm, 1.0f, 30.0f, 0.0625f, 16);
-    worm->init(30.0f);
-    const float first = path.firstKeyTime(), last = path.lastKeyTime();
-    worm->setFunctor(std::make_unique<EnvelopeWormFunctor>(std::move(path)));
-    parent->addChild(makeRef<ElectricChairWorm>(worm, first, last));
+    parent->addChild(makeRef<ElectricChairWorm>(std::move(path)));
 }
 
 void ElectricChairNodes::addCorridorLight(int32_t i)
 {
-    Ref<PointLight> light = makeRef<PointLight>(kCoolWhite, 1.0f, 3.5f);
-    light->transform().mode = TransformMode::Translate;
-    light->transform().position = Vector3(0.0f, kCorridorLightHeight, kCorridorZ[i]);
-    light->addController(makeRef<ElectricChairPointLight>(kCorridorLightsOn + kCorridorLightSpacing * static_cast<float>(i)));
-    appendTopLevel(light);
+    tree_.append(PointLightBuilder().colour(kCoolWhite).radius(3.5f).position({0.0f, kCorridorLightHeight, kCorridorZ[i]}).build())
+        ->addController(
+            makeRef<ElectricChairPointLight>(kCorridorLightsOn + kCorridorLightSpacing * static_cast<float>(i)));
 }
 
 void ElectricChairNodes::addHead()
 {
-    EnvelopePath path = itemPath(content_, kHeadItem);
-    Ref<Program> headProgram = program("deferred_geometry_head_spline");
-    Ref<SamplerSet> materials = samplers(headProgram, {{"diffuse", "floor.jpg"}, {"specular", "floor_specular.jpg"}});
+    EnvelopePath path = content_.path(kHeadItem, 1, true);
+    Ref<Program> headProgram = content_.program("deferred_geometry_head_spline");
+    Ref<SamplerSet> materials =
+        content_.samplers(headProgram, {{"diffuse", "floor.jpg"}, {"specular", "floor_specular.jpg"}});
     Ref<Mesh> mesh = content_.mesh(kHeadMesh, 1);
     if (!path.x || !path.y || !path.z || !mesh)
         return;
-    appendTopLevel(makeRef<ElectricChairHead>(headProgram, materials, mesh, *path.x, *path.y, *path.z));
+    tree_.append(makeRef<ElectricChairHead>(headProgram, materials, mesh, *path.x, *path.y, *path.z));
 }
 
 Ref<ElectricChairParticleSystem> ElectricChairNodes::addGreetSparks(std::unique_ptr<ElectricChairEmitter> emitter)
 {
-    particleProgram_ = program("particle_extrude");
-    particleSamplers_ = samplers(particleProgram_, {{"diffuse", "white.png"}, {"specular", "white.png"}});
+    particleProgram_ = content_.program("particle_extrude");
+    particleSamplers_ = content_.samplers(particleProgram_, {{"diffuse", "white.png"}, {"specular", "white.png"}});
     Ref<ElectricChairParticleSystem> sparks = makeRef<ElectricChairParticleSystem>(particleProgram_, particleSamplers_);
     sparks->transform().mode = TransformMode::Translate;
     sparks->setEmitter(std::move(emitter));
@@ -245,13 +198,12 @@ Ref<ElectricChairParticleSystem> ElectricChairNodes::addGreetSparks(std::unique_
         firstBurst = std::min(firstBurst, f.controller->lastKeyTime());
     }
     sparks->setFirstBurst(firstBurst);
-    appendTopLevel(sparks);
-    return sparks;
+    return tree_.append(sparks);
 }
 
 void ElectricChairNodes::addWormSparks(int32_t w)
 {
-    EnvelopePath path = itemPath(content_, kFirstWorm + w);
+    EnvelopePath path = content_.path(kFirstWorm + w, 1, true);
     auto emitter = std::make_unique<SphereEmitter>();
     emitter->respawn = false;
     emitter->durationBase = 1.0f;
@@ -270,7 +222,7 @@ void ElectricChairNodes::addWormSparks(int32_t w)
     Ref<ElectricChairParticleSystem2> sparks =
         makeRef<ElectricChairParticleSystem2>(particleProgram_, particleSamplers_, std::move(path), std::move(emitter));
     sparks->init(kParticles);
-    appendTopLevel(sparks);
+    tree_.append(sparks);
 }
 
 } // namespace orvo::electricchair

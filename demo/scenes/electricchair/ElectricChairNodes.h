@@ -6,6 +6,7 @@
 #include "scene/Node.h"
 #include "scene/State.h"
 #include "scenes/common/SceneContent.h"
+#include "scenes/common/SceneTree.h"
 
 #include <initializer_list>
 #include <memory>
@@ -33,19 +34,17 @@ constexpr int32_t kMinItems = 28;                      // ... and the camera las
 constexpr int32_t kChairBins = 7;
 constexpr int32_t kGlowStripBin = 4, kLightStripBin = 5, kFlashStripBin = 6;
 
-// Builds the Electric chair's tree node by node, in the order the scene
-// file's items come, checking every item, channel, mesh, program and
-// texture through the scene content (the first thing missing is recorded
-// there; the nodes built meanwhile are simply not used).
+// Makes the Electric chair's groups of nodes from the items of
+// "echair.lws" and its meshes, in the order the scene file's items come,
+// and hangs them in the tree. Whatever the content lacks is recorded in the
+// SceneContent; the calls go on making what they can.
 //
-// The tree: root G with the program nodes of the chair, the greetings and
-// the pipes (with the worms) as children; the top-level chain G, camera,
+// The tree: under the root, the program nodes of the chair, the greetings
+// and the pipes (with the worms); the top-level chain root, camera,
 // corridor lights, head, greetings' sparks, worms' sparks.
 class ElectricChairNodes {
 public:
-    explicit ElectricChairNodes(SceneContent& content);
-
-    const corvane::Ref<corvane::Group>& root() const { return root_; }
+    ElectricChairNodes(SceneContent& content, SceneTree& tree);
 
     void addCamera();
     void addChair();
@@ -57,17 +56,7 @@ public:
     corvane::Ref<ElectricChairParticleSystem> addGreetSparks(std::unique_ptr<ElectricChairEmitter> emitter);
     void addWormSparks(int32_t w);
 
-    // Registry lookups, recorded as faults when absent.
-    corvane::Ref<corvane::Program> program(const char* name) { return content_.program(name); }
-    corvane::Ref<corvane::Texture> texture(const char* name) { return content_.texture(name); }
-    corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
-                                               std::initializer_list<std::pair<const char*, const char*>> bindings)
-    {
-        return content_.samplers(program, bindings);
-    }
-
 private:
-    void appendTopLevel(const corvane::Ref<corvane::Node>& node);
     corvane::Ref<corvane::SamplerSetNode> greetingsNode();
     corvane::Ref<corvane::SamplerSetNode> pipesNode();
 
@@ -78,9 +67,8 @@ private:
     };
 
     SceneContent& content_;
+    SceneTree& tree_;
     std::vector<Flight> flights_;
-    corvane::Ref<corvane::Group> root_;
-    corvane::Node* lastTopLevel_;
     corvane::Ref<corvane::SamplerSetNode> greetings_, pipes_;
     corvane::Ref<corvane::Program> greetProgram_, pipeProgram_, particleProgram_;
     corvane::Ref<corvane::SamplerSet> particleSamplers_;

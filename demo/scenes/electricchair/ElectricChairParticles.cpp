@@ -6,17 +6,10 @@ namespace orvo::electricchair {
 
 using namespace corvane;
 
-void ElectricChairParticleSystem::draw(Device& device, float time)
-{
-    device.useProgram(program_);
-    device.bindSamplerSet(samplers_);
-    drawPoints(device, time);
-}
-
 ElectricChairParticleSystem2::ElectricChairParticleSystem2(const Ref<Program>& program,
                                                            const Ref<SamplerSet>& samplers, EnvelopePath path,
                                                            std::unique_ptr<SphereEmitter> emitter)
-    : program_(program), samplers_(samplers), path_(std::move(path)), sphere_(emitter.get())
+    : ProgramParticles(program, samplers), path_(std::move(path)), sphere_(emitter.get())
 {
     setEmitter(std::move(emitter));
 }
@@ -28,13 +21,6 @@ bool ElectricChairParticleSystem2::prepareStep(float stepTime)
     const bool started = stepTime > path_.firstKeyTime();
     sphere_->openStream(started ? path_.at(stepTime + kWormSparkLead) : Vector3(0.0f, kParkedY, 0.0f), 8.0f);
     return true;
-}
-
-void ElectricChairParticleSystem2::draw(Device& device, float time)
-{
-    device.useProgram(program_);
-    device.bindSamplerSet(samplers_);
-    drawPoints(device, time);
 }
 
 } // namespace orvo::electricchair

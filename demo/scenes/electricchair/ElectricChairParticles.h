@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "effects/EnvelopePath.h"
 #include "effects/ParticleSystem.h"
+#include "effects/ProgramParticles.h"
 #include "gpu/Program.h"
 #include "gpu/SamplerSet.h"
 
@@ -13,22 +14,15 @@ namespace orvo::electricchair {
 // into the light buffer). Until the first greeting bursts its sparks,
 // parked under the floor and born dead, would only be re-emitted there
 // step after step: it rests until then.
-class ElectricChairParticleSystem : public ParticleSystem {
+class ElectricChairParticleSystem : public ProgramParticles {
 public:
-    ElectricChairParticleSystem(const corvane::Ref<corvane::Program>& program,
-                                const corvane::Ref<corvane::SamplerSet>& samplers)
-        : program_(program), samplers_(samplers)
-    {
-    }
-    void draw(corvane::Device& device, float time) override;
+    using ProgramParticles::ProgramParticles;
     // Steps run from the first burst on.
     bool prepareStep(float stepTime) override { return stepTime > firstBurst_; }
     void setFirstBurst(float beat) { firstBurst_ = beat; }
     float firstBurst() const { return firstBurst_; }
 
 private:
-    corvane::Ref<corvane::Program> program_;
-    corvane::Ref<corvane::SamplerSet> samplers_;
     float firstBurst_ = -1.0e30f;
 };
 
@@ -38,7 +32,7 @@ private:
 // runs only for the last kWarmUp beats before the path starts: enough for
 // every spark to have died and been reborn once, so that the stream
 // starts as if it had been running all along.
-class ElectricChairParticleSystem2 : public ParticleSystem {
+class ElectricChairParticleSystem2 : public ProgramParticles {
 public:
     // Takes the emitter over as the system's own.
     ElectricChairParticleSystem2(const corvane::Ref<corvane::Program>& program,
@@ -47,14 +41,11 @@ public:
     // Before each step: opens the emitter and moves it to the path at the
     // step's time (or parks it before the path starts).
     bool prepareStep(float stepTime) override;
-    void draw(corvane::Device& device, float time) override;
 
     static constexpr float kParkedY = -10.0f;
     static constexpr float kWarmUp = 8.0f;
 
 private:
-    corvane::Ref<corvane::Program> program_;
-    corvane::Ref<corvane::SamplerSet> samplers_;
     EnvelopePath path_;
     SphereEmitter* sphere_; // owned by the system
 };

@@ -3,24 +3,22 @@
 #include "renderer/Uniforms.h"
 #include "scenes/electricchair/Cues.h"
 
+#include <utility>
+
 namespace orvo::electricchair {
 
 using namespace corvane;
 
-void ElectricChairWorm::update(float beat)
+ElectricChairWorm::ElectricChairWorm(EnvelopePath path)
+    : PathWorm(std::move(path),
+               PathWormStyle().radius(0.0625f).textureScale(30.0f).maxLength(30.0f).length(kWormLength))
 {
-    if (beat < firstKeyTime_ || beat > lastKeyTime_) {
-        setVisible(false);
-        return;
-    }
-    setVisible(true);
-    worm_->update(kWormLength, beat);
 }
 
-void ElectricChairWorm::draw(Device& device, float)
+void ElectricChairWorm::draw(Device& device, float beat)
 {
     setUniform4f(device.program().get(), "Bulge", 0.0f, 0.0f, 0.0f, 0.0f);
-    worm_->drawCurrentMesh(device);
+    PathWorm::draw(device, beat);
 }
 
 } // namespace orvo::electricchair

@@ -1,6 +1,7 @@
 #include "scenes/flowers/Flowers.h"
 
 #include "renderer/Uniforms.h"
+#include "scenes/common/SceneTree.h"
 #include "scenes/flowers/FlowersNodes.h"
 
 namespace orvo::flowers {
@@ -10,31 +11,21 @@ using namespace corvane;
 Ref<Scene> Flowers::buildScene()
 {
     SceneContent content;
-    if (!content.loadScene(kSceneFile, kMinItems)) {
-        content.report();
-        return nullptr;
-    }
-    FlowersNodes nodes(content);
+    SceneTree tree;
+    if (!content.loadScene(kSceneFile, kMinItems))
+        return tree.finish(content);
+    flowersMesh_ = content.mesh(kFlowersMesh, kFlowersBins);
+    FlowersNodes nodes(content, tree, flowersMesh_);
     nodes.addCamera();                                   // the last item
     nodes.addGround();                                   // flowers-1 bin 1
     for (int32_t d = 0; d < kFlowers; ++d)
         nodes.addFlower(d, flashes_);                    // items 1-13
     for (int32_t w = 0; w < kWorms; ++w)
         nodes.addWorm(w);                                // items 14-41
-    meshLightProgram_ = nodes.program("deferred_meshlight");
-    lightSamplers_ = nodes.samplers(meshLightProgram_, {{"normal_depth", "normal_depth"},
-                                                        {"diffuse_specular", "diffuse_specular"},
-                                                        {"lightcolor", "blue.png"}});
     nodes.addSun();
-    flowersMesh_ = content.mesh(kFlowersMesh, kFlowersBins);
-    if (!content.ok()) {
-        content.report();
-        Node::releaseTree(nodes.root());
-        return nullptr;
-    }
-    Ref<Scene> scene = makeRef<Scene>();
-    scene->setRoot(nodes.root());
-    return scene;
+    meshLightProgram_ = content.program("deferred_meshlight");
+    lightSamplers_ = content.meshLightSamplers(meshLightProgram_, "blue.png");
+    return tree.finish(content);
 }
 
 void Flowers::update(float beat)

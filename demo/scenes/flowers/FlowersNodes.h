@@ -7,10 +7,9 @@
 #include "scene/Node.h"
 #include "scene/State.h"
 #include "scenes/common/SceneContent.h"
+#include "scenes/common/SceneTree.h"
 
 #include <cstdint>
-#include <initializer_list>
-#include <utility>
 
 namespace orvo::flowers {
 
@@ -26,18 +25,17 @@ constexpr int32_t kMinItems = 43;                  // ... and the camera last
 // Bins of the flowers mesh: the flower, the ground, its five glowing parts.
 constexpr int32_t kFlowerBin = 0, kGroundBin = 1, kFlowersBins = 7;
 
-// Builds the Flowers' tree node by node, in the order of the scene file's
-// items, checking every item, channel, mesh, program and texture through
-// the scene content (the first thing missing is recorded there).
+// Makes the Flowers' groups of nodes from the items of "flowers.lws" and
+// the bins of "flowers-1.rmsh" and hangs them in the tree. Whatever the
+// content lacks is recorded in the SceneContent; the calls go on making
+// what they can.
 //
-// The tree: root G with two program nodes as children, the flowers and
-// ground under "deferred_geometry", the worms and their lights under
-// "deferred_geometry_dot3"; the top-level chain G, camera, sun.
+// The tree: under the root, "deferred_geometry" with the ground and the
+// flowers and "deferred_geometry_dot3" with the worms and their lights;
+// the top-level chain root, camera, sun.
 class FlowersNodes {
 public:
-    explicit FlowersNodes(SceneContent& content);
-
-    const corvane::Ref<corvane::Group>& root() const { return root_; }
+    FlowersNodes(SceneContent& content, SceneTree& tree, const corvane::Ref<corvane::Mesh>& mesh);
 
     void addCamera();
     // The flowers' material with the ground in it.
@@ -48,21 +46,11 @@ public:
     void addWorm(int32_t w);
     void addSun();
 
-    // Registry lookups, recorded as faults when absent.
-    corvane::Ref<corvane::Program> program(const char* name) { return content_.program(name); }
-    corvane::Ref<corvane::Texture> texture(const char* name) { return content_.texture(name); }
-    corvane::Ref<corvane::SamplerSet> samplers(const corvane::Ref<corvane::Program>& program,
-                                               std::initializer_list<std::pair<const char*, const char*>> bindings)
-    {
-        return content_.samplers(program, bindings);
-    }
-
 private:
     corvane::Ref<corvane::SamplerSetNode> wormsNode();
 
     SceneContent& content_;
-    corvane::Ref<corvane::Group> root_;
-    corvane::Node* lastTopLevel_;
+    SceneTree& tree_;
     corvane::Ref<corvane::Mesh> mesh_;
     corvane::Ref<corvane::SamplerSetNode> flowers_, worms_;
 };

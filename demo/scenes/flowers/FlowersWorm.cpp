@@ -4,7 +4,6 @@
 #include "scenes/flowers/Cues.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace orvo::flowers {
 
@@ -21,41 +20,9 @@ float smoothStep(float x)
 
 } // namespace
 
-FlowersWorm::FlowersWorm(const Ref<Worm>& worm, EnvelopePath path)
-    : firstKeyTime_(path.firstKeyTime()), lastKeyTime_(path.lastKeyTime()),
-      span_(lastKeyTime_ - firstKeyTime_), worm_(worm)
+PathWormStyle wormStyle()
 {
-    worm_->uScale = 1.0f;
-    worm_->vScale = std::max(span_ / 5.0f, 0.0001f);
-    worm_->shapeA = worm_->shapeB = worm_->shapeM = 1.0f;
-    worm_->shapeN1 = worm_->shapeN2 = worm_->shapeN3 = 1.0f;
-    worm_->profileScale = 0.03125f;
-    worm_->ringVertices = 8;
-    worm_->segmentsPerUnit = 8;
-    worm_->init(span_);
-    worm_->setFunctor(std::make_unique<FlowersWormFunc>(std::move(path)));
-}
-
-void FlowersWorm::update(float beat)
-{
-    if (beat < firstKeyTime_) {
-        setVisible(false);
-        complete_ = false;
-        return;
-    }
-    setVisible(true);
-    if (beat <= lastKeyTime_) {
-        worm_->update(std::max(beat - firstKeyTime_, kMinWormLength), beat);
-        complete_ = beat == lastKeyTime_;
-    } else if (!complete_) {
-        worm_->update(std::max(span_, kMinWormLength), lastKeyTime_);
-        complete_ = true;
-    }
-}
-
-void FlowersWorm::draw(Device& device, float)
-{
-    worm_->drawCurrentMesh(device);
+    return PathWormStyle().radius(0.03125f).segmentsPerUnit(8).textureEvery(5.0f).growing(kMinWormLength);
 }
 
 float FlowersPointLightController::level(float beat) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "effects/ParticleSprites.h"
 #include "effects/ParticleSystem.h"
 #include "gpu/Mesh.h"
 #include "gpu/Program.h"
@@ -8,14 +9,11 @@
 #include "renderer/DeferredScenePart.h"
 #include "scene/Drawable.h"
 #include "scene/Envelope.h"
+#include "scenes/maskiner/MaskinerNodes.h"
 
 #include <cstdint>
 
-namespace orvo {
-
-namespace maskiner {
-class MaskinSplineEmitter;
-}
+namespace orvo::maskiner {
 
 // The machine hall, beats 192 to 256: five machines in a row, each with a
 // hammer that strikes on its metal hits of the score, thirty pumping
@@ -26,6 +24,7 @@ class MaskinSplineEmitter;
 // "content/scenes/maskiner_i_nirvana.lws", geometry from
 // "maskiner-1.rmsh"; the flashes, the star, the glowing hand and the
 // streams are drawn into the light buffer, the text into the glow buffer.
+// MaskinerNodes makes the tree.
 class Maskiner : public DeferredScenePart {
 public:
     static constexpr const char* kSceneFile = "content/scenes/maskiner_i_nirvana.lws";
@@ -47,30 +46,25 @@ public:
     void drawIntoGlowBuffer(corvane::Device& device, const corvane::Matrix4& view, float time) override;
 
     // What the scene built, for inspection.
-    const corvane::Ref<corvane::Envelope>& handAlphaEnvelope() const { return handAlpha_; }
-    const corvane::Ref<corvane::Drawable>& pipeModel(int32_t i) const { return pipeModels_[i]; }
-    const corvane::Ref<ParticleSystem>& particleSystem(int32_t i) const { return particleSystems_[i]; }
-    maskiner::MaskinSplineEmitter* emitter(int32_t i) const { return emitters_[i]; }
+    const corvane::Ref<corvane::Envelope>& handAlphaEnvelope() const { return pipes_.handAlpha; }
+    const corvane::Ref<corvane::Drawable>& pipeModel(int32_t i) const { return pipes_.models[i]; }
+    const corvane::Ref<ParticleSystem>& particleSystem(int32_t i) const { return pipes_.streams[i]; }
+    MaskinSplineEmitter* emitter(int32_t i) const { return pipes_.emitters[i]; }
     const corvane::Ref<corvane::Drawable>& textModel() const { return textModel_; }
 
     // Machine i's place along the row (x), i = 0 to 4.
     static float machineX(int32_t i) { return static_cast<float>(i) * kMachineSpacing - 2.0f * kMachineSpacing; }
 
 private:
+    corvane::Ref<corvane::Mesh> mesh_;
+    corvane::Ref<corvane::Drawable> textModel_;
+    MaskinerPipes pipes_;
     corvane::Ref<corvane::Program> meshLightProgram_;
     corvane::Ref<corvane::SamplerSet> textGlowSamplers_;
     corvane::Ref<corvane::SamplerSet> flashSamplers_;
     corvane::Ref<corvane::SamplerSet> starSamplers_;
     corvane::Ref<corvane::SamplerSet> handLightSamplers_;
-    corvane::Ref<corvane::Mesh> mesh_;
-    corvane::Ref<corvane::Drawable> textModel_;
-    corvane::Ref<corvane::Envelope> handAlpha_;
-    corvane::Ref<corvane::Program> particleProgram_;
-    corvane::Ref<corvane::SamplerSet> particleSamplers_;
-    corvane::Ref<ParticleSystem> particleSystems_[kMachines];
-    maskiner::MaskinSplineEmitter* emitters_[kMachines] = {};
-    // Thick pipes 0-4, then thin pipes 0-4.
-    corvane::Ref<corvane::Drawable> pipeModels_[2 * kMachines];
+    ParticleSprites streamSprites_;
 };
 
-} // namespace orvo
+} // namespace orvo::maskiner

@@ -3,7 +3,7 @@
 #include "noise/Perlin.h"
 #include "scene/Light.h"
 
-namespace orvo {
+namespace orvo::outro {
 
 using namespace corvane;
 
@@ -35,4 +35,4 @@ void OutroPointLightController::update(Node& node, float time)
     light.setIntensity(1.0f + 0.5f * Perlin::instance().noise1(node.transform().position.y + 8.0f * time));
 }
 
-} // namespace orvo
+} // namespace orvo::outro

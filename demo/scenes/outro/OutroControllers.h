@@ -4,7 +4,7 @@
 #include "scene/Envelope.h"
 #include "scene/Node.h"
 
-namespace orvo {
+namespace orvo::outro {
 
 // Flies the outro's camera along channels 0-5 of the camera item (taken
 // over in beats), with a slight shake from the shared noise: heading is
@@ -26,4 +26,4 @@ public:
     void update(corvane::Node& node, float time) override;
 };
 
-} // namespace orvo
+} // namespace orvo::outro

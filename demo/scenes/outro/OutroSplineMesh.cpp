@@ -5,7 +5,7 @@
 
 #include <GL/glew.h>
 
-namespace orvo {
+namespace orvo::outro {
 
 using namespace corvane;
 
@@ -21,9 +21,9 @@ OutroSplineMesh::OutroSplineMesh(const MeshBin& bin, const Vector3 controlPoints
 
 float OutroSplineMesh::unfoldTime(float beat, float appearTime)
 {
-    if (beat < outro::kSplineFold)
+    if (beat < kSplineFold)
         return (beat - appearTime) * 0.5f;
-    return 2.6f - (beat - outro::kSplineFold) * 0.25f;
+    return 2.6f - (beat - kSplineFold) * 0.25f;
 }
 
 void OutroSplineMesh::update(float beat) { setVisible(beat >= appearTime_); }
@@ -44,4 +44,4 @@ void OutroSplineMesh::draw(Device& device, float beat)
     device.applyRasterState(raster_);
 }
 
-} // namespace orvo
+} // namespace orvo::outro

@@ -7,7 +7,7 @@
 #include "gpu/RenderStates.h"
 #include "scene/Drawable.h"
 
-namespace orvo {
+namespace orvo::outro {
 
 // One bin of the outro mesh bent along three control points by
 // "deferred_geometry_triangle_spline": it appears at its beat and unfolds
@@ -32,4 +32,4 @@ private:
     float appearTime_;
 };
 
-} // namespace orvo
+} // namespace orvo::outro

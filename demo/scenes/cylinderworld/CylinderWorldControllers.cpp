@@ -1,4 +1,4 @@
-#include "scenes/cylinderworld/Controllers.h"
+#include "scenes/cylinderworld/CylinderWorldControllers.h"
 
 namespace orvo::cylinderworld {
 

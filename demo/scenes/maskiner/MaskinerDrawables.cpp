@@ -1,4 +1,4 @@
-#include "scenes/maskiner/Drawables.h"
+#include "scenes/maskiner/MaskinerDrawables.h"
 
 #include "effects/Worm.h"
 #include "noise/Perlin.h"

@@ -1,4 +1,4 @@
-#include "scenes/maskiner/Controllers.h"
+#include "scenes/maskiner/MaskinerControllers.h"
 
 namespace orvo::maskiner {
 
