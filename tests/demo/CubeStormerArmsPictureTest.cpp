@@ -22,11 +22,11 @@ using corvane::Ref;
 
 // The arms hang under the machine model's first material: root, program
 // node, machine model, brushed metal.
-class CubeStormerWithoutArms : public CubeStormer {
+class CubeStormerWithoutArms : public cubestormer::CubeStormer {
 public:
     void update(float beat) override
     {
-        CubeStormer::update(beat);
+        cubestormer::CubeStormer::update(beat);
         scene()->root()->firstChild()->firstChild()->firstChild()->setVisible(false);
     }
 };
@@ -70,7 +70,7 @@ TEST(CubeStormerArms, AreLitInTheCloseShots)
         return sceneCapture(std::move(part), cubestormer::kSceneStart, cubestormer::kSceneEnd, from, from + 2.0f * step,
                             step, keep);
     };
-    SceneCapture with = make([] { return Ref<Part>(new CubeStormer()); }, "cubestormer_arms");
+    SceneCapture with = make([] { return Ref<Part>(new cubestormer::CubeStormer()); }, "cubestormer_arms");
     ASSERT_TRUE(with.run()) << with.errors;
     SceneCapture without = make([] { return Ref<Part>(new CubeStormerWithoutArms()); }, "cubestormer_no_arms");
     ASSERT_TRUE(without.run()) << without.errors;
