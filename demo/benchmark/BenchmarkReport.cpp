@@ -136,9 +136,21 @@ std::string BenchmarkReport::table() const
     t += "renderer: " + renderer + "\n";
     t += "machine:  " + machine + "\n";
     t += "load average (1, 5, 15 min) before and after: " + loadAverage + "\n";
-    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms\n\n",
-                  clearSwapMs, gBufferPassMs);
+    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms", clearSwapMs,
+                  gBufferPassMs);
     t += line;
+    if (referenceFrames > 0) {
+        std::snprintf(line, sizeof line, " (medians of %d frames each", referenceFrames);
+        t += line;
+        if (gBufferPassBatchMs.size() > 1) {
+            const auto [low, high] = std::minmax_element(gBufferPassBatchMs.begin(), gBufferPassBatchMs.end());
+            std::snprintf(line, sizeof line, " in %zu batches; G-buffer pass per batch %.2f to %.2f ms",
+                          gBufferPassBatchMs.size(), *low, *high);
+            t += line;
+        }
+        t += ")";
+    }
+    t += "\n\n";
 
     size_t nameWidth = 5;
     for (const auto& s : summaries)
@@ -197,6 +209,11 @@ std::string BenchmarkReport::json() const
     j += "],\n";
     j += "  \"references\": {\"clear_swap_ms\": " + number(clearSwapMs) +
          ", \"gbuffer_pass_ms\": " + number(gBufferPassMs) + "},\n";
+    j += "  \"reference_frames\": " + std::to_string(referenceFrames) + ",\n";
+    j += "  \"gbuffer_pass_batches_ms\": [";
+    for (size_t i = 0; i < gBufferPassBatchMs.size(); ++i)
+        j += std::string(i > 0 ? ", " : "") + number(gBufferPassBatchMs[i]);
+    j += "],\n";
 
     auto steps = [&](const double* ms) {
         std::string s = "[";

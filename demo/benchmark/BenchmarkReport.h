@@ -48,8 +48,14 @@ struct BenchmarkReport {
     bool gpuTimed = false;
     bool allocationsCounted = false;
     // Medians of the reference frames: a clear and a swap, and a frame that
-    // adds one full-screen pass writing every G-buffer target.
+    // adds one full-screen pass writing every G-buffer target. They are
+    // measured in batches spread over the run (before the first scene,
+    // between scenes and after the last), so that they see the machine the
+    // scenes saw; each batch's own median is kept too, to show how far the
+    // reference drifted during the run.
     double clearSwapMs = 0.0, gBufferPassMs = 0.0;
+    int referenceFrames = 0; // of each kind, all batches together
+    std::vector<double> gBufferPassBatchMs;
     std::vector<BenchmarkScene> scenes;
     std::vector<BenchmarkFrame> frames;
 

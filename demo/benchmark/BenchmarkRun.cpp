@@ -26,9 +26,8 @@ using namespace corvane;
 
 namespace {
 
-// Reference frames measured per kind, after as many unmeasured ones.
-constexpr int kReferenceFrames = 20;
-constexpr int kReferenceWarmUp = 3;
+// Reference frames per batch and kind, after one unmeasured frame of each.
+constexpr int kReferenceBatch = 8;
 
 // Writes both G-buffer targets from a full-screen quad given in clip space.
 const char* const kFillVertex = R"(
@@ -159,6 +158,10 @@ bool BenchmarkRun::start(const Ref<Device>& device, std::string* error)
     for (const SceneIndex::Scene& s : scenes_.scenes())
         report_.scenes.push_back({s.name, s.start, s.end});
     report_.frames.reserve(plannedFrames()); // no allocation of ours inside the measured frames
+    const size_t batches = 2 * scenes_.scenes().size() + 3; // scene changes, start and end
+    report_.gBufferPassBatchMs.reserve(batches);
+    clearSwapTimes_.reserve(batches * kReferenceBatch);
+    gBufferPassTimes_.reserve(batches * kReferenceBatch);
     report_.gpuTimed = StepTimer::available();
     report_.allocationsCounted = HeapCounter::installed();
 
@@ -232,18 +235,35 @@ void BenchmarkRun::warmUp()
     glFinish();
 }
 
-double BenchmarkRun::measureReference(const std::function<void()>& draw)
+void BenchmarkRun::measureReferences()
 {
-    std::vector<double> times;
-    for (int i = 0; i < kReferenceWarmUp + kReferenceFrames; ++i) {
-        const Clock::time_point start = Clock::now();
-        draw();
-        present_();
-        glFinish();
-        if (i >= kReferenceWarmUp)
-            times.push_back(milliseconds(Clock::now() - start));
+    glFinish();
+    auto clearSwap = [this] {
+        device_->resetState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    };
+    std::vector<double> batch;
+    for (int i = 0; i <= kReferenceBatch; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const Clock::time_point start = Clock::now();
+            if (kind == 0)
+                clearSwap();
+            else
+                drawGBufferPass();
+            present_();
+            glFinish();
+            if (i == 0)
+                continue; // the first of each kind only brings the driver back to it
+            const double ms = milliseconds(Clock::now() - start);
+            (kind == 0 ? clearSwapTimes_ : gBufferPassTimes_).push_back(ms);
+            if (kind == 1)
+                batch.push_back(ms);
+        }
     }
-    return median(times);
+    report_.gBufferPassBatchMs.push_back(median(batch));
+    report_.clearSwapMs = median(clearSwapTimes_);
+    report_.gBufferPassMs = median(gBufferPassTimes_);
+    report_.referenceFrames = static_cast<int>(gBufferPassTimes_.size());
 }
 
 void BenchmarkRun::drawGBufferPass()
@@ -267,11 +287,6 @@ bool BenchmarkRun::nextFrame(float* beat)
         started_ = true;
         const std::string loadBefore = loadAverage();
         warmUp();
-        report_.clearSwapMs = measureReference([this] {
-            device_->resetState();
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        });
-        report_.gBufferPassMs = measureReference([this] { drawGBufferPass(); });
         report_.loadAverage = loadBefore;
         attachTimer(timer_.get());
         StreamClock::setEnabled(true);
@@ -280,14 +295,20 @@ bool BenchmarkRun::nextFrame(float* beat)
         glFinish();
         endMeasuredFrame(Clock::now());
     }
-    if (beatOfFrame(next_) >= settings_.toBeat)
+    if (beatOfFrame(next_) >= settings_.toBeat) {
+        measureReferences();
         return false;
+    }
     *beat = static_cast<float>(beatOfFrame(next_));
     ++next_;
+    const SceneIndex::Scene* scene = scenes_.at(*beat);
+    const int sceneIndex = scene ? static_cast<int>(scene - scenes_.scenes().data()) : -1;
+    if (sceneIndex != lastScene_)
+        measureReferences();
+    lastScene_ = sceneIndex;
     beginMeasuredFrame();
     frame_.beat = *beat;
-    const SceneIndex::Scene* scene = scenes_.at(*beat);
-    frame_.scene = scene ? static_cast<int>(scene - scenes_.scenes().data()) : -1;
+    frame_.scene = sceneIndex;
     return true;
 }
 

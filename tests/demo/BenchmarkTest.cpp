@@ -130,6 +130,13 @@ TEST(BenchmarkReport, TableNamesTheScenesAndEveryStep)
     for (int k = 1; k <= kFrameStepCount; ++k)
         EXPECT_NE(t.find(kFrameStepNames[k]), std::string::npos) << kFrameStepNames[k];
 
+    EXPECT_EQ(t.find("batches"), std::string::npos) << "no batch line without batches";
+    r.referenceFrames = 24;
+    r.gBufferPassBatchMs = {4.5, 3.25, 4.0};
+    t = r.table();
+    EXPECT_NE(t.find("medians of 24 frames each in 3 batches; G-buffer pass per batch 3.25 to 4.50 ms"),
+              std::string::npos) << t;
+
     r.gpuTimed = false;
     r.allocationsCounted = false;
     t = r.table();
@@ -187,6 +194,10 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
     EXPECT_TRUE(jqHolds(json, ".size == {\"width\": 160, \"height\": 90} and .fps == 2"));
     EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and (.step_ms | length == 16))"));
     EXPECT_TRUE(jqHolds(json, ".references.clear_swap_ms > 0 and .references.gbuffer_pass_ms > 0"));
+    // The reference frames come in batches before the first frame, where
+    // the scene changes and after the last frame, eight of each kind a batch.
+    EXPECT_TRUE(jqHolds(json, "(.gbuffer_pass_batches_ms | length == 3) and .reference_frames == 24"))
+        << runCommand("jq -c '[.reference_frames, .gbuffer_pass_batches_ms]' " + quote(json.string())).output;
     EXPECT_TRUE(jqHolds(json, "(.renderer | length > 0) and (.machine | length > 0)"));
     // Timer queries time every step. Mesa's llvmpipe, the driver CI runs
     // on, offers them, so there they must have been used; elsewhere a
