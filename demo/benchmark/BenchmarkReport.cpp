@@ -92,11 +92,12 @@ std::vector<BenchmarkSceneSummary> BenchmarkReport::summarise() const
     for (int s = 0; s < static_cast<int>(scenes.size()); ++s) {
         BenchmarkSceneSummary summary;
         summary.scene = scenes[static_cast<size_t>(s)];
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         for (const BenchmarkFrame& f : frames) {
             if (f.scene != s)
                 continue;
             times.push_back(f.frameMs);
+            cpuTimes.push_back(f.cpuMs);
             summary.updateMs += f.updateMs;
             summary.streamingMs += f.streamingMs;
             summary.allocations += static_cast<double>(f.allocations);
@@ -108,6 +109,7 @@ std::vector<BenchmarkSceneSummary> BenchmarkReport::summarise() const
         const double n = static_cast<double>(times.size());
         summary.frames = static_cast<int>(times.size());
         summary.medianMs = median(times);
+        summary.medianCpuMs = median(cpuTimes);
         summary.p95Ms = percentile(times, 95.0);
         summary.worstMs = *std::max_element(times.begin(), times.end());
         for (double t : times)
@@ -156,14 +158,15 @@ std::string BenchmarkReport::table() const
     for (const auto& s : summaries)
         nameWidth = std::max(nameWidth, s.scene.name.size());
     t += padded("scene", nameWidth, false) +
-         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs\n";
+         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs  cpu ms\n";
     for (const auto& s : summaries) {
         t += padded(s.scene.name, nameWidth, false) + padded(std::to_string(s.frames), 8, true) +
              padded(format("%.2f", s.medianMs), 11, true) + padded(format("%.2f", s.p95Ms), 8, true) +
              padded(format("%.2f", s.worstMs), 10, true) + padded(multiple(s.timesClearSwap), 9, true) +
              padded(multiple(s.timesGBufferPass), 8, true) + padded(format("%.3f", s.updateMs), 11, true) +
              padded(format("%.3f", s.streamingMs), 11, true) +
-             padded(allocationsCounted ? format("%.1f", s.allocations) : "-", 8, true) + "\n";
+             padded(allocationsCounted ? format("%.1f", s.allocations) : "-", 8, true) +
+             padded(format("%.2f", s.medianCpuMs), 8, true) + "\n";
     }
 
     t += "\nGPU ms per step (mean per frame)";
@@ -229,7 +232,8 @@ std::string BenchmarkReport::json() const
         const BenchmarkSceneSummary& s = summaries[i];
         j += "    {\"name\": " + quoted(s.scene.name) + ", \"start\": " + number(s.scene.start) +
              ", \"end\": " + number(s.scene.end) + ", \"frames\": " + std::to_string(s.frames) +
-             ", \"median_ms\": " + number(s.medianMs) + ", \"p95_ms\": " + number(s.p95Ms) +
+             ", \"median_ms\": " + number(s.medianMs) + ", \"median_cpu_ms\": " + number(s.medianCpuMs) +
+             ", \"p95_ms\": " + number(s.p95Ms) +
              ", \"worst_ms\": " + number(s.worstMs) + ", \"mean_ms\": " + number(s.meanMs) + ", \"times_clear_swap\": " + number(s.timesClearSwap) +
              ", \"times_gbuffer_pass\": " + number(s.timesGBufferPass) + ", \"update_ms\": " + number(s.updateMs) +
              ", \"streaming_ms\": " + number(s.streamingMs) + ", \"allocations\": " + allocations(s.allocations) +
@@ -244,6 +248,7 @@ std::string BenchmarkReport::json() const
             f.scene >= 0 && f.scene < static_cast<int>(scenes.size()) ? quoted(scenes[static_cast<size_t>(f.scene)].name)
                                                                       : "null";
         j += "    {\"beat\": " + number(f.beat) + ", \"scene\": " + scene + ", \"frame_ms\": " + number(f.frameMs) +
+             ", \"cpu_ms\": " + number(f.cpuMs) +
              ", \"update_ms\": " + number(f.updateMs) + ", \"streaming_ms\": " + number(f.streamingMs) +
              ", \"allocations\": " + allocations(static_cast<double>(f.allocations)) +
              ", \"step_ms\": " + steps(f.stepMs) + "}" + (i + 1 < frames.size() ? "," : "") + "\n";

@@ -18,6 +18,10 @@ struct BenchmarkFrame {
     float beat = 0.0f;
     int scene = -1;          // index into BenchmarkReport::scenes; -1 outside every scene
     double frameMs = 0.0;    // wall time from this frame's start to the next one's
+    // Processor time the whole process (the driver's threads included)
+    // spent over the same span: on a machine shared with other work it
+    // grows far less than the wall time does.
+    double cpuMs = 0.0;
     double updateMs = 0.0;   // CPU: the parts' update
     double streamingMs = 0.0; // CPU: inside buffer mappings
     long allocations = 0;    // of our own code, when counted
@@ -29,6 +33,7 @@ struct BenchmarkSceneSummary {
     BenchmarkScene scene;
     int frames = 0;
     double medianMs = 0.0, p95Ms = 0.0, worstMs = 0.0, meanMs = 0.0;
+    double medianCpuMs = 0.0;
     // The median as a multiple of each reference frame (0 when unknown).
     double timesClearSwap = 0.0, timesGBufferPass = 0.0;
     // Means per frame.

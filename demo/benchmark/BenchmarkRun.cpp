@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <time.h>
 
 namespace orvo {
 
@@ -86,6 +87,15 @@ std::string loadAverage()
 double milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time of the whole process so far, all its threads together.
+double processCpuMs()
+{
+    timespec t {};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return 0.0;
+    return static_cast<double>(t.tv_sec) * 1.0e3 + static_cast<double>(t.tv_nsec) * 1.0e-6;
 }
 
 } // namespace
@@ -318,6 +328,7 @@ void BenchmarkRun::beginMeasuredFrame()
     frameOpen_ = true;
     streamingAtStart_ = StreamClock::seconds();
     allocationsAtStart_ = HeapCounter::ownAllocations();
+    cpuAtStart_ = processCpuMs();
     frameStart_ = Clock::now();
 }
 
@@ -327,6 +338,7 @@ void BenchmarkRun::endMeasuredFrame(Clock::time_point now)
         return;
     frameOpen_ = false;
     frame_.frameMs = milliseconds(now - frameStart_);
+    frame_.cpuMs = processCpuMs() - cpuAtStart_;
     frame_.streamingMs = (StreamClock::seconds() - streamingAtStart_) * 1.0e3;
     frame_.allocations = HeapCounter::ownAllocations() - allocationsAtStart_;
     if (timer_) {

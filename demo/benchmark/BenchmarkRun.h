@@ -37,8 +37,8 @@ bool checkWritable(const std::string& path, std::string* error);
 // as they come, into an offscreen framebuffer that stands in for the window
 // where the driver allows, and measures each frame: its wall time (from one
 // frame's start to the next, the swap and a glFinish included), GPU time per
-// pipeline step, CPU time of the parts' update and of buffer streaming, and
-// the allocations of our own code. Before the first measured frame it draws
+// pipeline step, CPU time of the parts' update and of buffer streaming, the
+// processor time of the whole process, and the allocations of our own code. Before the first measured frame it draws
 // one untimed frame of every scene in range (the driver compiles its shader
 // variants there). Two reference frames at the same size, a clear and a
 // swap, and a clear, one full-screen pass writing every G-buffer target and
@@ -112,6 +112,7 @@ private:
     Clock::time_point updateStart_;
     double streamingAtStart_ = 0.0;
     long allocationsAtStart_ = 0;
+    double cpuAtStart_ = 0.0;
 };
 
 } // namespace orvo

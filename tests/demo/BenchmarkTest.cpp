@@ -71,6 +71,7 @@ BenchmarkFrame frame(float beat, int scene, double ms, double geometryMs = 0.0)
     f.beat = beat;
     f.scene = scene;
     f.frameMs = ms;
+    f.cpuMs = ms / 2.0;
     f.updateMs = 0.5;
     f.allocations = 2;
     f.stepMs[4] = geometryMs;
@@ -107,6 +108,7 @@ TEST(BenchmarkReport, SummariesPerScene)
     EXPECT_DOUBLE_EQ(s[0].p95Ms, 30.0);
     EXPECT_DOUBLE_EQ(s[0].worstMs, 30.0);
     EXPECT_DOUBLE_EQ(s[0].meanMs, 20.0);
+    EXPECT_DOUBLE_EQ(s[0].medianCpuMs, 10.0);
     EXPECT_DOUBLE_EQ(s[0].timesClearSwap, 10.0);
     EXPECT_DOUBLE_EQ(s[0].timesGBufferPass, 5.0);
     EXPECT_DOUBLE_EQ(s[0].stepMs[4], 6.0);
@@ -192,7 +194,8 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
     EXPECT_TRUE(jqHolds(json, "[.scenes[].frames] == [4, 3] and ([.scenes[].name] == [\"CubeWorld\", \"CylinderWorld\"])"));
     EXPECT_TRUE(jqHolds(json, "(.frames[0].beat == 124) and (.frames[6].beat == 131)"));
     EXPECT_TRUE(jqHolds(json, ".size == {\"width\": 160, \"height\": 90} and .fps == 2"));
-    EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and (.step_ms | length == 16))"));
+    EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and .cpu_ms > 0 and (.step_ms | length == 16))"));
+    EXPECT_TRUE(jqHolds(json, "all(.scenes[]; .median_cpu_ms > 0)"));
     EXPECT_TRUE(jqHolds(json, ".references.clear_swap_ms > 0 and .references.gbuffer_pass_ms > 0"));
     // The reference frames come in batches before the first frame, where
     // the scene changes and after the last frame, eight of each kind a batch.
