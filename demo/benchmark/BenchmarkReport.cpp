@@ -116,6 +116,7 @@ std::vector<BenchmarkSceneSummary> BenchmarkReport::summarise() const
             summary.meanMs += t / n;
         summary.timesClearSwap = clearSwapMs > 0.0 ? summary.medianMs / clearSwapMs : 0.0;
         summary.timesGBufferPass = gBufferPassMs > 0.0 ? summary.medianMs / gBufferPassMs : 0.0;
+        summary.cpuTimesGBufferPass = gBufferPassCpuMs > 0.0 ? summary.medianCpuMs / gBufferPassCpuMs : 0.0;
         summary.updateMs /= n;
         summary.streamingMs /= n;
         summary.allocations /= n;
@@ -138,8 +139,8 @@ std::string BenchmarkReport::table() const
     t += "renderer: " + renderer + "\n";
     t += "machine:  " + machine + "\n";
     t += "load average (1, 5, 15 min) before and after: " + loadAverage + "\n";
-    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms", clearSwapMs,
-                  gBufferPassMs);
+    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms (processor %.2f ms)",
+                  clearSwapMs, gBufferPassMs, gBufferPassCpuMs);
     t += line;
     if (referenceFrames > 0) {
         std::snprintf(line, sizeof line, " (medians of %d frames each", referenceFrames);
@@ -158,7 +159,7 @@ std::string BenchmarkReport::table() const
     for (const auto& s : summaries)
         nameWidth = std::max(nameWidth, s.scene.name.size());
     t += padded("scene", nameWidth, false) +
-         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs  cpu ms\n";
+         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs  cpu ms  x gbuf cpu\n";
     for (const auto& s : summaries) {
         t += padded(s.scene.name, nameWidth, false) + padded(std::to_string(s.frames), 8, true) +
              padded(format("%.2f", s.medianMs), 11, true) + padded(format("%.2f", s.p95Ms), 8, true) +
@@ -166,7 +167,8 @@ std::string BenchmarkReport::table() const
              padded(multiple(s.timesGBufferPass), 8, true) + padded(format("%.3f", s.updateMs), 11, true) +
              padded(format("%.3f", s.streamingMs), 11, true) +
              padded(allocationsCounted ? format("%.1f", s.allocations) : "-", 8, true) +
-             padded(format("%.2f", s.medianCpuMs), 8, true) + "\n";
+             padded(format("%.2f", s.medianCpuMs), 8, true) + padded(multiple(s.cpuTimesGBufferPass), 12, true) +
+             "\n";
     }
 
     t += "\nGPU ms per step (mean per frame)";
@@ -212,6 +214,7 @@ std::string BenchmarkReport::json() const
     j += "],\n";
     j += "  \"references\": {\"clear_swap_ms\": " + number(clearSwapMs) +
          ", \"gbuffer_pass_ms\": " + number(gBufferPassMs) + "},\n";
+    j += "  \"gbuffer_pass_cpu_ms\": " + number(gBufferPassCpuMs) + ",\n";
     j += "  \"reference_frames\": " + std::to_string(referenceFrames) + ",\n";
     j += "  \"gbuffer_pass_batches_ms\": [";
     for (size_t i = 0; i < gBufferPassBatchMs.size(); ++i)
@@ -235,7 +238,8 @@ std::string BenchmarkReport::json() const
              ", \"median_ms\": " + number(s.medianMs) + ", \"median_cpu_ms\": " + number(s.medianCpuMs) +
              ", \"p95_ms\": " + number(s.p95Ms) +
              ", \"worst_ms\": " + number(s.worstMs) + ", \"mean_ms\": " + number(s.meanMs) + ", \"times_clear_swap\": " + number(s.timesClearSwap) +
-             ", \"times_gbuffer_pass\": " + number(s.timesGBufferPass) + ", \"update_ms\": " + number(s.updateMs) +
+             ", \"times_gbuffer_pass\": " + number(s.timesGBufferPass) +
+             ", \"cpu_times_gbuffer_pass\": " + number(s.cpuTimesGBufferPass) + ", \"update_ms\": " + number(s.updateMs) +
              ", \"streaming_ms\": " + number(s.streamingMs) + ", \"allocations\": " + allocations(s.allocations) +
              ", \"step_ms\": " + steps(s.stepMs) + "}" + (i + 1 < summaries.size() ? "," : "") + "\n";
     }

@@ -36,6 +36,8 @@ struct BenchmarkSceneSummary {
     double medianCpuMs = 0.0;
     // The median as a multiple of each reference frame (0 when unknown).
     double timesClearSwap = 0.0, timesGBufferPass = 0.0;
+    // The median processor time as a multiple of the G-buffer pass frame's.
+    double cpuTimesGBufferPass = 0.0;
     // Means per frame.
     double updateMs = 0.0, streamingMs = 0.0, allocations = 0.0;
     double stepMs[kFrameStepCount + 1] = {};
@@ -59,6 +61,8 @@ struct BenchmarkReport {
     // scenes saw; each batch's own median is kept too, to show how far the
     // reference drifted during the run.
     double clearSwapMs = 0.0, gBufferPassMs = 0.0;
+    // The processor time of the G-buffer pass frame, its median likewise.
+    double gBufferPassCpuMs = 0.0;
     int referenceFrames = 0; // of each kind, all batches together
     std::vector<double> gBufferPassBatchMs;
     std::vector<BenchmarkScene> scenes;

@@ -172,6 +172,7 @@ bool BenchmarkRun::start(const Ref<Device>& device, std::string* error)
     report_.gBufferPassBatchMs.reserve(batches);
     clearSwapTimes_.reserve(batches * kReferenceBatch);
     gBufferPassTimes_.reserve(batches * kReferenceBatch);
+    gBufferPassCpuTimes_.reserve(batches * kReferenceBatch);
     report_.gpuTimed = StepTimer::available();
     report_.allocationsCounted = HeapCounter::installed();
 
@@ -255,6 +256,7 @@ void BenchmarkRun::measureReferences()
     std::vector<double> batch;
     for (int i = 0; i <= kReferenceBatch; ++i) {
         for (int kind = 0; kind < 2; ++kind) {
+            const double cpuStart = processCpuMs();
             const Clock::time_point start = Clock::now();
             if (kind == 0)
                 clearSwap();
@@ -266,13 +268,16 @@ void BenchmarkRun::measureReferences()
                 continue; // the first of each kind only brings the driver back to it
             const double ms = milliseconds(Clock::now() - start);
             (kind == 0 ? clearSwapTimes_ : gBufferPassTimes_).push_back(ms);
-            if (kind == 1)
+            if (kind == 1) {
                 batch.push_back(ms);
+                gBufferPassCpuTimes_.push_back(processCpuMs() - cpuStart);
+            }
         }
     }
     report_.gBufferPassBatchMs.push_back(median(batch));
     report_.clearSwapMs = median(clearSwapTimes_);
     report_.gBufferPassMs = median(gBufferPassTimes_);
+    report_.gBufferPassCpuMs = median(gBufferPassCpuTimes_);
     report_.referenceFrames = static_cast<int>(gBufferPassTimes_.size());
 }
 

@@ -105,7 +105,7 @@ private:
     bool started_ = false;
     uint64_t next_ = 0; // the next frame to render
     int lastScene_ = -2; // of the frame measured last; -2 before the first
-    std::vector<double> clearSwapTimes_, gBufferPassTimes_;
+    std::vector<double> clearSwapTimes_, gBufferPassTimes_, gBufferPassCpuTimes_;
     bool frameOpen_ = false;
     BenchmarkFrame frame_;
     Clock::time_point frameStart_;

@@ -109,6 +109,10 @@ TEST(BenchmarkReport, SummariesPerScene)
     EXPECT_DOUBLE_EQ(s[0].worstMs, 30.0);
     EXPECT_DOUBLE_EQ(s[0].meanMs, 20.0);
     EXPECT_DOUBLE_EQ(s[0].medianCpuMs, 10.0);
+    EXPECT_EQ(s[0].cpuTimesGBufferPass, 0.0) << "no processor time of the reference, no multiple";
+    BenchmarkReport withCpu = smallReport();
+    withCpu.gBufferPassCpuMs = 2.5;
+    EXPECT_DOUBLE_EQ(withCpu.summarise()[0].cpuTimesGBufferPass, 4.0);
     EXPECT_DOUBLE_EQ(s[0].timesClearSwap, 10.0);
     EXPECT_DOUBLE_EQ(s[0].timesGBufferPass, 5.0);
     EXPECT_DOUBLE_EQ(s[0].stepMs[4], 6.0);
@@ -195,7 +199,7 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
     EXPECT_TRUE(jqHolds(json, "(.frames[0].beat == 124) and (.frames[6].beat == 131)"));
     EXPECT_TRUE(jqHolds(json, ".size == {\"width\": 160, \"height\": 90} and .fps == 2"));
     EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and .cpu_ms > 0 and (.step_ms | length == 16))"));
-    EXPECT_TRUE(jqHolds(json, "all(.scenes[]; .median_cpu_ms > 0)"));
+    EXPECT_TRUE(jqHolds(json, "all(.scenes[]; .median_cpu_ms > 0 and .cpu_times_gbuffer_pass > 0)"));
     EXPECT_TRUE(jqHolds(json, ".references.clear_swap_ms > 0 and .references.gbuffer_pass_ms > 0"));
     // The reference frames come in batches before the first frame, where
     // the scene changes and after the last frame, eight of each kind a batch.
