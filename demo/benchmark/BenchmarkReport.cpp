@@ -92,11 +92,12 @@ std::vector<BenchmarkSceneSummary> BenchmarkReport::summarise() const
     for (int s = 0; s < static_cast<int>(scenes.size()); ++s) {
         BenchmarkSceneSummary summary;
         summary.scene = scenes[static_cast<size_t>(s)];
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         for (const BenchmarkFrame& f : frames) {
             if (f.scene != s)
                 continue;
             times.push_back(f.frameMs);
+            cpuTimes.push_back(f.cpuMs);
             summary.updateMs += f.updateMs;
             summary.streamingMs += f.streamingMs;
             summary.allocations += static_cast<double>(f.allocations);
@@ -108,12 +109,14 @@ std::vector<BenchmarkSceneSummary> BenchmarkReport::summarise() const
         const double n = static_cast<double>(times.size());
         summary.frames = static_cast<int>(times.size());
         summary.medianMs = median(times);
+        summary.medianCpuMs = median(cpuTimes);
         summary.p95Ms = percentile(times, 95.0);
         summary.worstMs = *std::max_element(times.begin(), times.end());
         for (double t : times)
             summary.meanMs += t / n;
         summary.timesClearSwap = clearSwapMs > 0.0 ? summary.medianMs / clearSwapMs : 0.0;
         summary.timesGBufferPass = gBufferPassMs > 0.0 ? summary.medianMs / gBufferPassMs : 0.0;
+        summary.cpuTimesGBufferPass = gBufferPassCpuMs > 0.0 ? summary.medianCpuMs / gBufferPassCpuMs : 0.0;
         summary.updateMs /= n;
         summary.streamingMs /= n;
         summary.allocations /= n;
@@ -136,22 +139,36 @@ std::string BenchmarkReport::table() const
     t += "renderer: " + renderer + "\n";
     t += "machine:  " + machine + "\n";
     t += "load average (1, 5, 15 min) before and after: " + loadAverage + "\n";
-    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms\n\n",
-                  clearSwapMs, gBufferPassMs);
+    std::snprintf(line, sizeof line, "reference frames: clear and swap %.2f ms, G-buffer pass %.2f ms (processor %.2f ms)",
+                  clearSwapMs, gBufferPassMs, gBufferPassCpuMs);
     t += line;
+    if (referenceFrames > 0) {
+        std::snprintf(line, sizeof line, " (medians of %d frames each", referenceFrames);
+        t += line;
+        if (gBufferPassBatchMs.size() > 1) {
+            const auto [low, high] = std::minmax_element(gBufferPassBatchMs.begin(), gBufferPassBatchMs.end());
+            std::snprintf(line, sizeof line, " in %zu batches; G-buffer pass per batch %.2f to %.2f ms",
+                          gBufferPassBatchMs.size(), *low, *high);
+            t += line;
+        }
+        t += ")";
+    }
+    t += "\n\n";
 
     size_t nameWidth = 5;
     for (const auto& s : summaries)
         nameWidth = std::max(nameWidth, s.scene.name.size());
     t += padded("scene", nameWidth, false) +
-         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs\n";
+         "  frames  median ms  p95 ms  worst ms  x clear  x gbuf  update ms  stream ms  allocs  cpu ms  x gbuf cpu\n";
     for (const auto& s : summaries) {
         t += padded(s.scene.name, nameWidth, false) + padded(std::to_string(s.frames), 8, true) +
              padded(format("%.2f", s.medianMs), 11, true) + padded(format("%.2f", s.p95Ms), 8, true) +
              padded(format("%.2f", s.worstMs), 10, true) + padded(multiple(s.timesClearSwap), 9, true) +
              padded(multiple(s.timesGBufferPass), 8, true) + padded(format("%.3f", s.updateMs), 11, true) +
              padded(format("%.3f", s.streamingMs), 11, true) +
-             padded(allocationsCounted ? format("%.1f", s.allocations) : "-", 8, true) + "\n";
+             padded(allocationsCounted ? format("%.1f", s.allocations) : "-", 8, true) +
+             padded(format("%.2f", s.medianCpuMs), 8, true) + padded(multiple(s.cpuTimesGBufferPass), 12, true) +
+             "\n";
     }
 
     t += "\nGPU ms per step (mean per frame)";
@@ -197,6 +214,12 @@ std::string BenchmarkReport::json() const
     j += "],\n";
     j += "  \"references\": {\"clear_swap_ms\": " + number(clearSwapMs) +
          ", \"gbuffer_pass_ms\": " + number(gBufferPassMs) + "},\n";
+    j += "  \"gbuffer_pass_cpu_ms\": " + number(gBufferPassCpuMs) + ",\n";
+    j += "  \"reference_frames\": " + std::to_string(referenceFrames) + ",\n";
+    j += "  \"gbuffer_pass_batches_ms\": [";
+    for (size_t i = 0; i < gBufferPassBatchMs.size(); ++i)
+        j += std::string(i > 0 ? ", " : "") + number(gBufferPassBatchMs[i]);
+    j += "],\n";
 
     auto steps = [&](const double* ms) {
         std::string s = "[";
@@ -212,9 +235,11 @@ std::string BenchmarkReport::json() const
         const BenchmarkSceneSummary& s = summaries[i];
         j += "    {\"name\": " + quoted(s.scene.name) + ", \"start\": " + number(s.scene.start) +
              ", \"end\": " + number(s.scene.end) + ", \"frames\": " + std::to_string(s.frames) +
-             ", \"median_ms\": " + number(s.medianMs) + ", \"p95_ms\": " + number(s.p95Ms) +
+             ", \"median_ms\": " + number(s.medianMs) + ", \"median_cpu_ms\": " + number(s.medianCpuMs) +
+             ", \"p95_ms\": " + number(s.p95Ms) +
              ", \"worst_ms\": " + number(s.worstMs) + ", \"mean_ms\": " + number(s.meanMs) + ", \"times_clear_swap\": " + number(s.timesClearSwap) +
-             ", \"times_gbuffer_pass\": " + number(s.timesGBufferPass) + ", \"update_ms\": " + number(s.updateMs) +
+             ", \"times_gbuffer_pass\": " + number(s.timesGBufferPass) +
+             ", \"cpu_times_gbuffer_pass\": " + number(s.cpuTimesGBufferPass) + ", \"update_ms\": " + number(s.updateMs) +
              ", \"streaming_ms\": " + number(s.streamingMs) + ", \"allocations\": " + allocations(s.allocations) +
              ", \"step_ms\": " + steps(s.stepMs) + "}" + (i + 1 < summaries.size() ? "," : "") + "\n";
     }
@@ -227,6 +252,7 @@ std::string BenchmarkReport::json() const
             f.scene >= 0 && f.scene < static_cast<int>(scenes.size()) ? quoted(scenes[static_cast<size_t>(f.scene)].name)
                                                                       : "null";
         j += "    {\"beat\": " + number(f.beat) + ", \"scene\": " + scene + ", \"frame_ms\": " + number(f.frameMs) +
+             ", \"cpu_ms\": " + number(f.cpuMs) +
              ", \"update_ms\": " + number(f.updateMs) + ", \"streaming_ms\": " + number(f.streamingMs) +
              ", \"allocations\": " + allocations(static_cast<double>(f.allocations)) +
              ", \"step_ms\": " + steps(f.stepMs) + "}" + (i + 1 < frames.size() ? "," : "") + "\n";

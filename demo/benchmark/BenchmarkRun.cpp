@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <time.h>
 
 namespace orvo {
 
@@ -26,9 +27,8 @@ using namespace corvane;
 
 namespace {
 
-// Reference frames measured per kind, after as many unmeasured ones.
-constexpr int kReferenceFrames = 20;
-constexpr int kReferenceWarmUp = 3;
+// Reference frames per batch and kind, after one unmeasured frame of each.
+constexpr int kReferenceBatch = 8;
 
 // Writes both G-buffer targets from a full-screen quad given in clip space.
 const char* const kFillVertex = R"(
@@ -87,6 +87,15 @@ std::string loadAverage()
 double milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time of the whole process so far, all its threads together.
+double processCpuMs()
+{
+    timespec t {};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return 0.0;
+    return static_cast<double>(t.tv_sec) * 1.0e3 + static_cast<double>(t.tv_nsec) * 1.0e-6;
 }
 
 } // namespace
@@ -159,6 +168,11 @@ bool BenchmarkRun::start(const Ref<Device>& device, std::string* error)
     for (const SceneIndex::Scene& s : scenes_.scenes())
         report_.scenes.push_back({s.name, s.start, s.end});
     report_.frames.reserve(plannedFrames()); // no allocation of ours inside the measured frames
+    const size_t batches = 2 * scenes_.scenes().size() + 3; // scene changes, start and end
+    report_.gBufferPassBatchMs.reserve(batches);
+    clearSwapTimes_.reserve(batches * kReferenceBatch);
+    gBufferPassTimes_.reserve(batches * kReferenceBatch);
+    gBufferPassCpuTimes_.reserve(batches * kReferenceBatch);
     report_.gpuTimed = StepTimer::available();
     report_.allocationsCounted = HeapCounter::installed();
 
@@ -232,18 +246,39 @@ void BenchmarkRun::warmUp()
     glFinish();
 }
 
-double BenchmarkRun::measureReference(const std::function<void()>& draw)
+void BenchmarkRun::measureReferences()
 {
-    std::vector<double> times;
-    for (int i = 0; i < kReferenceWarmUp + kReferenceFrames; ++i) {
-        const Clock::time_point start = Clock::now();
-        draw();
-        present_();
-        glFinish();
-        if (i >= kReferenceWarmUp)
-            times.push_back(milliseconds(Clock::now() - start));
+    glFinish();
+    auto clearSwap = [this] {
+        device_->resetState();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    };
+    std::vector<double> batch;
+    for (int i = 0; i <= kReferenceBatch; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const double cpuStart = processCpuMs();
+            const Clock::time_point start = Clock::now();
+            if (kind == 0)
+                clearSwap();
+            else
+                drawGBufferPass();
+            present_();
+            glFinish();
+            if (i == 0)
+                continue; // the first of each kind only brings the driver back to it
+            const double ms = milliseconds(Clock::now() - start);
+            (kind == 0 ? clearSwapTimes_ : gBufferPassTimes_).push_back(ms);
+            if (kind == 1) {
+                batch.push_back(ms);
+                gBufferPassCpuTimes_.push_back(processCpuMs() - cpuStart);
+            }
+        }
     }
-    return median(times);
+    report_.gBufferPassBatchMs.push_back(median(batch));
+    report_.clearSwapMs = median(clearSwapTimes_);
+    report_.gBufferPassMs = median(gBufferPassTimes_);
+    report_.gBufferPassCpuMs = median(gBufferPassCpuTimes_);
+    report_.referenceFrames = static_cast<int>(gBufferPassTimes_.size());
 }
 
 void BenchmarkRun::drawGBufferPass()
@@ -267,11 +302,6 @@ bool BenchmarkRun::nextFrame(float* beat)
         started_ = true;
         const std::string loadBefore = loadAverage();
         warmUp();
-        report_.clearSwapMs = measureReference([this] {
-            device_->resetState();
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        });
-        report_.gBufferPassMs = measureReference([this] { drawGBufferPass(); });
         report_.loadAverage = loadBefore;
         attachTimer(timer_.get());
         StreamClock::setEnabled(true);
@@ -280,14 +310,20 @@ bool BenchmarkRun::nextFrame(float* beat)
         glFinish();
         endMeasuredFrame(Clock::now());
     }
-    if (beatOfFrame(next_) >= settings_.toBeat)
+    if (beatOfFrame(next_) >= settings_.toBeat) {
+        measureReferences();
         return false;
+    }
     *beat = static_cast<float>(beatOfFrame(next_));
     ++next_;
+    const SceneIndex::Scene* scene = scenes_.at(*beat);
+    const int sceneIndex = scene ? static_cast<int>(scene - scenes_.scenes().data()) : -1;
+    if (sceneIndex != lastScene_)
+        measureReferences();
+    lastScene_ = sceneIndex;
     beginMeasuredFrame();
     frame_.beat = *beat;
-    const SceneIndex::Scene* scene = scenes_.at(*beat);
-    frame_.scene = scene ? static_cast<int>(scene - scenes_.scenes().data()) : -1;
+    frame_.scene = sceneIndex;
     return true;
 }
 
@@ -297,6 +333,7 @@ void BenchmarkRun::beginMeasuredFrame()
     frameOpen_ = true;
     streamingAtStart_ = StreamClock::seconds();
     allocationsAtStart_ = HeapCounter::ownAllocations();
+    cpuAtStart_ = processCpuMs();
     frameStart_ = Clock::now();
 }
 
@@ -306,6 +343,7 @@ void BenchmarkRun::endMeasuredFrame(Clock::time_point now)
         return;
     frameOpen_ = false;
     frame_.frameMs = milliseconds(now - frameStart_);
+    frame_.cpuMs = processCpuMs() - cpuAtStart_;
     frame_.streamingMs = (StreamClock::seconds() - streamingAtStart_) * 1.0e3;
     frame_.allocations = HeapCounter::ownAllocations() - allocationsAtStart_;
     if (timer_) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvo {
 
@@ -36,12 +37,15 @@ bool checkWritable(const std::string& path, std::string* error);
 // as they come, into an offscreen framebuffer that stands in for the window
 // where the driver allows, and measures each frame: its wall time (from one
 // frame's start to the next, the swap and a glFinish included), GPU time per
-// pipeline step, CPU time of the parts' update and of buffer streaming, and
-// the allocations of our own code. Before the first measured frame it draws
+// pipeline step, CPU time of the parts' update and of buffer streaming, the
+// processor time of the whole process, and the allocations of our own code. Before the first measured frame it draws
 // one untimed frame of every scene in range (the driver compiles its shader
-// variants there) and measures two reference frames at the same size: a
-// clear and a swap, and a clear, one full-screen pass writing every
-// G-buffer target, and a swap.
+// variants there). Two reference frames at the same size, a clear and a
+// swap, and a clear, one full-screen pass writing every G-buffer target and
+// a swap, are measured in turn in batches: before the first frame, wherever
+// the scene changes and after the last frame; the report gives the median
+// of all of them, so that a reference frame sees the machine as the scenes
+// did rather than as it was at the start.
 //
 // The application drives it: start() once after loading, then per frame
 // nextFrame() for the beat, the shell's frame with observer() handed to the
@@ -79,7 +83,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void warmUp();
-    double measureReference(const std::function<void()>& draw);
+    // One batch of both reference frames, taken in turn.
+    void measureReferences();
     void drawGBufferPass();
     void beginMeasuredFrame();
     void endMeasuredFrame(Clock::time_point now);
@@ -99,12 +104,15 @@ private:
 
     bool started_ = false;
     uint64_t next_ = 0; // the next frame to render
+    int lastScene_ = -2; // of the frame measured last; -2 before the first
+    std::vector<double> clearSwapTimes_, gBufferPassTimes_, gBufferPassCpuTimes_;
     bool frameOpen_ = false;
     BenchmarkFrame frame_;
     Clock::time_point frameStart_;
     Clock::time_point updateStart_;
     double streamingAtStart_ = 0.0;
     long allocationsAtStart_ = 0;
+    double cpuAtStart_ = 0.0;
 };
 
 } // namespace orvo

@@ -380,6 +380,7 @@ void DeferredScenePart::render(Ref<Device>& deviceRef, float time)
     // 12. Streaks, or a blur, of the glow sprites.
     beginStep(12);
     lightStreaks_->unfilteredWholeTexelTaps = blur_->unfilteredWholeTexelTaps = !referenceRendering_;
+    lightStreaks_->bothDirectionsInOnePass = !referenceRendering_;
     if (streaksEnabled)
         lightStreaks_->run(device, glowTexture_, 4);
     else

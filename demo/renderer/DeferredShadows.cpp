@@ -105,9 +105,13 @@ void DeferredScenePart::renderShadowMap(Device& device, int32_t i, const Camera&
     }
     slot.textureMatrix = kBias * slot.projection * slot.view * camera.view().inverse();
 
+    // Each light writes only its own channel pair. A lone light may write
+    // all four: its program puts 1 into blue and alpha, which is what the
+    // clear left there, and a whole texel is written without reading it
+    // back first.
     BlendState masked;
     masked.colorMask[0] = masked.colorMask[1] = i == 0;
-    masked.colorMask[2] = masked.colorMask[3] = i == 1;
+    masked.colorMask[2] = masked.colorMask[3] = i == 1 || (shadowCount_ == 1 && !referenceRendering_);
     device.applyBlendState(masked);
     device.setProjectionMatrix(slot.projection);
     device.setModelViewMatrix(slot.view);

@@ -142,7 +142,6 @@ void LightStreaksEngine::run(Device& device, const Ref<Texture2D>& source, int32
     BlendState additive = BlendState::additive();
     device.bindFramebuffer(targetFramebuffer_);
     glClear(GL_COLOR_BUFFER_BIT);
-    device.applyBlendState(additive);
     device.useProgram(program_);
     setUniform2f(device.program().get(), "TexelSize", tw, th);
     bindInput(device, "light_accumulation", *input, false);
@@ -169,6 +168,15 @@ void LightStreaksEngine::run(Device& device, const Ref<Texture2D>& source, int32
         setUniform2f(program, "Direction", direction1[0], direction1[1]);
         setUniform4f(program, "Weights", weights1[0], weights1[1], weights1[2], weights1[3]);
         setUniform1f(program, "B", scale);
+        if (bothDirectionsInOnePass) {
+            setUniform2f(program, "Direction2", direction2[0], direction2[1]);
+            setUniform4f(program, "Weights2", weights2[0], weights2[1], weights2[2], weights2[3]);
+            setUniform1f(program, "BothDirections", 1.0f);
+            drawClipSpaceQuad();
+            scale += 2.0f;
+            continue;
+        }
+        setUniform1f(program, "BothDirections", 0.0f);
         drawClipSpaceQuad();
 
         device.applyBlendState(additive);

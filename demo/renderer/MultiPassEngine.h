@@ -77,13 +77,22 @@ public:
 // direction1 and adds the streak along direction2; the steps alternate
 // between scratch and target and always end in the target. The program
 // reads the sampler "light_accumulation" and the uniforms "TexelSize",
-// "Direction", "Weights" and "B" (the step's scale: 1, 3, 5, ...).
+// "Direction", "Weights" and "B" (the step's scale: 1, 3, 5, ...); for
+// steps drawn in one pass also "Direction2", "Weights2" and
+// "BothDirections" (1 adds the second direction's taps, 0 leaves them out).
 class LightStreaksEngine : public MultiPassEngine {
 public:
     LightStreaksEngine() = default;
     LightStreaksEngine(float dx1, float dy1, float dx2, float dy2, const float weights[4]);
 
     void run(corvane::Device& device, const corvane::Ref<corvane::Texture2D>& source, int32_t passes) override;
+
+    // On: each step draws both directions in one pass, without blending,
+    // instead of one pass per direction, the second added by blending. The
+    // sums agree but for the rounding of the 8-bit destination (one level
+    // at most per step). Off by default; the pipeline switches it on but
+    // for reference rendering.
+    bool bothDirectionsInOnePass = false;
 
     float direction1[2] = {1.0f, 1.0f};
     float direction2[2] = {-1.0f, 1.0f};

@@ -126,8 +126,12 @@ bool createRenderTargets(int32_t width, int32_t height)
         params.wrapS = params.wrapT = TextureWrap::ClampToEdge;
         params.compare = false; // the depth target is read as plain depth values
         texture->setSamplerParams(params);
-        if (spec.min == TextureFilter::LinearMipmapLinear)
+        if (spec.min == TextureFilter::LinearMipmapLinear) {
             generateBoundMipmaps(GL_TEXTURE_2D);
+            // No pass reads below level kLightMipmapLevels, so the mipmaps
+            // rebuilt every frame stop there.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kLightMipmapLevels);
+        }
         texture->unbind();
         textures.add(spec.name, texture);
     };

@@ -56,5 +56,9 @@ constexpr const char* kShaderDirectory = "content/shaders/";
 
 // Sizes of the fixed targets.
 constexpr int32_t kShadowMapSize = 2048;
+// The deepest mipmap level of "light_accumulation" that is rebuilt every
+// frame and sampled: the depth of field reads up to level 4, the bounce
+// light of the ambient occlusion level 5.
+constexpr int32_t kLightMipmapLevels = 5;
 
 } // namespace orvo

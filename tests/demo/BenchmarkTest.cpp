@@ -71,6 +71,7 @@ BenchmarkFrame frame(float beat, int scene, double ms, double geometryMs = 0.0)
     f.beat = beat;
     f.scene = scene;
     f.frameMs = ms;
+    f.cpuMs = ms / 2.0;
     f.updateMs = 0.5;
     f.allocations = 2;
     f.stepMs[4] = geometryMs;
@@ -107,6 +108,11 @@ TEST(BenchmarkReport, SummariesPerScene)
     EXPECT_DOUBLE_EQ(s[0].p95Ms, 30.0);
     EXPECT_DOUBLE_EQ(s[0].worstMs, 30.0);
     EXPECT_DOUBLE_EQ(s[0].meanMs, 20.0);
+    EXPECT_DOUBLE_EQ(s[0].medianCpuMs, 10.0);
+    EXPECT_EQ(s[0].cpuTimesGBufferPass, 0.0) << "no processor time of the reference, no multiple";
+    BenchmarkReport withCpu = smallReport();
+    withCpu.gBufferPassCpuMs = 2.5;
+    EXPECT_DOUBLE_EQ(withCpu.summarise()[0].cpuTimesGBufferPass, 4.0);
     EXPECT_DOUBLE_EQ(s[0].timesClearSwap, 10.0);
     EXPECT_DOUBLE_EQ(s[0].timesGBufferPass, 5.0);
     EXPECT_DOUBLE_EQ(s[0].stepMs[4], 6.0);
@@ -129,6 +135,13 @@ TEST(BenchmarkReport, TableNamesTheScenesAndEveryStep)
     EXPECT_NE(t.find("10.0x"), std::string::npos) << t;
     for (int k = 1; k <= kFrameStepCount; ++k)
         EXPECT_NE(t.find(kFrameStepNames[k]), std::string::npos) << kFrameStepNames[k];
+
+    EXPECT_EQ(t.find("batches"), std::string::npos) << "no batch line without batches";
+    r.referenceFrames = 24;
+    r.gBufferPassBatchMs = {4.5, 3.25, 4.0};
+    t = r.table();
+    EXPECT_NE(t.find("medians of 24 frames each in 3 batches; G-buffer pass per batch 3.25 to 4.50 ms"),
+              std::string::npos) << t;
 
     r.gpuTimed = false;
     r.allocationsCounted = false;
@@ -185,8 +198,13 @@ TEST(BenchmarkRun, ShortRunPrintsTheScenesAndWritesJsonAndAPlot)
     EXPECT_TRUE(jqHolds(json, "[.scenes[].frames] == [4, 3] and ([.scenes[].name] == [\"CubeWorld\", \"CylinderWorld\"])"));
     EXPECT_TRUE(jqHolds(json, "(.frames[0].beat == 124) and (.frames[6].beat == 131)"));
     EXPECT_TRUE(jqHolds(json, ".size == {\"width\": 160, \"height\": 90} and .fps == 2"));
-    EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and (.step_ms | length == 16))"));
+    EXPECT_TRUE(jqHolds(json, "all(.frames[]; .frame_ms > 0 and .cpu_ms > 0 and (.step_ms | length == 16))"));
+    EXPECT_TRUE(jqHolds(json, "all(.scenes[]; .median_cpu_ms > 0 and .cpu_times_gbuffer_pass > 0)"));
     EXPECT_TRUE(jqHolds(json, ".references.clear_swap_ms > 0 and .references.gbuffer_pass_ms > 0"));
+    // The reference frames come in batches before the first frame, where
+    // the scene changes and after the last frame, eight of each kind a batch.
+    EXPECT_TRUE(jqHolds(json, "(.gbuffer_pass_batches_ms | length == 3) and .reference_frames == 24"))
+        << runCommand("jq -c '[.reference_frames, .gbuffer_pass_batches_ms]' " + quote(json.string())).output;
     EXPECT_TRUE(jqHolds(json, "(.renderer | length > 0) and (.machine | length > 0)"));
     // Timer queries time every step. Mesa's llvmpipe, the driver CI runs
     // on, offers them, so there they must have been used; elsewhere a

@@ -490,7 +490,7 @@ TEST_F(PipelineTest, GlowsNeedPointLightsAndTheSwitchButTheStreaksAlwaysRun)
     int scales = 0;
     for (const GLCall& c : log.callsTo("glUniform1f"))
         scales += c.args[0] == b->location;
-    EXPECT_EQ(scales, 8) << "four steps of two draws";
+    EXPECT_EQ(scales, 4) << "four steps, each one draw of both directions";
 }
 
 TEST_F(PipelineTest, ShadowLightsAreTheFirstTwoDirectionalOrSpotLights)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace corvane;
@@ -192,6 +194,63 @@ TEST_F(MultiPassEngineTest, StreaksRunAnEvenNumberOfGrowingStepsAndEndInTheTarge
     for (size_t i = 0; i < cleared.size(); i += 4)
         lit += cleared[i] + cleared[i + 1] + cleared[i + 2] > 0;
     EXPECT_EQ(lit, 0);
+}
+
+// Both directions of a step in one pass: half the draws, none of them
+// blended, and the streaks of the two-pass form but for the rounding of the
+// 8-bit targets (a level per step at most).
+TEST_F(MultiPassEngineTest, StreakStepsInOnePassMatchTheTwoPassForm)
+{
+    // Scattered bright and dim texels over black, as glow sprites leave them.
+    std::vector<uint8_t> glows(160 * 90 * 4, 0);
+    for (size_t i = 0; i < glows.size(); i += 4)
+        if ((i * 2654435761u >> 27) == 0)
+            for (size_t k = 0; k < 3; ++k)
+                glows[i + k] = static_cast<uint8_t>((i * 40503u + k * 977u) >> 4);
+    Ref<Texture2D> source = texture(160, 90, &glows);
+    const float weights[4] = {0.25f, 0.1875f, 0.125f, 0.06f};
+    const struct {
+        const char* what;
+        float dx1, dy1, dx2, dy2;
+        int lit; // colour levels above 16 at the least, so that the streaks are there to compare
+    } cases[] = {
+        {"whole diagonals", 1.0f, 1.0f, -1.0f, 1.0f, 1000},
+        {"quarter steps", 0.25f, 0.25f, -0.25f, 0.25f, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<LightStreaksEngine> streaks = makeRef<LightStreaksEngine>(c.dx1, c.dy1, c.dx2, c.dy2, weights);
+        Ref<Texture2D> target = texture(160, 90);
+        ASSERT_TRUE(streaks->init(program("lightstreaks"), texture(160, 90), target));
+        streaks->run(*device, source, 4);
+        const std::vector<uint8_t> twoPasses = read(*target);
+
+        streaks->bothDirectionsInOnePass = true;
+        GLCallLog log;
+        streaks->run(*device, source, 4);
+        const std::vector<uint8_t> onePass = read(*target);
+        const Program& p = *streaks->program();
+        EXPECT_EQ(uniformCalls(log, "glUniform1f", p, "B").size(), 4u) << "one draw a step";
+        EXPECT_EQ(uniformCalls(log, "glUniform1f", p, "BothDirections"),
+                  (std::vector<std::vector<double>>(4, std::vector<double>{1.0})));
+        for (const GLCall& call : log.callsTo("glEnable"))
+            EXPECT_NE(call.args[0], static_cast<double>(GL_BLEND)) << "nothing blended";
+
+        int worst = 0, lit = 0;
+        for (size_t i = 0; i < onePass.size(); i += 4)
+            for (size_t k = 0; k < 3; ++k) {
+                worst = std::max(worst, std::abs(onePass[i + k] - twoPasses[i + k]));
+                lit += twoPasses[i + k] > 16;
+            }
+        EXPECT_LE(worst, 4);
+        EXPECT_GE(lit, c.lit);
+
+        // Switched off again, the uniform that adds the second direction is
+        // reset, so the two-pass form draws as before.
+        streaks->bothDirectionsInOnePass = false;
+        streaks->run(*device, source, 4);
+        EXPECT_EQ(read(*target), twoPasses);
+    }
 }
 
 TEST_F(MultiPassEngineTest, TapsOnWholeTexelsAreReadUnfilteredWithTheSameResult)
