@@ -204,21 +204,8 @@ void Device::bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer)
     }
 }
 
-void Device::bindMesh(const Ref<Mesh>& mesh)
-{
-    if (!mesh)
-        return;
-    if (mesh->vertexBuffer())
-        bindVertexBuffer(mesh->vertexBuffer());
-    if (mesh->indexBuffer()) {
-        bindIndexBuffer(mesh->indexBuffer());
-        mesh_ = mesh;
-    }
-}
-
 void Device::bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer)
 {
-    mesh_.reset();
     indexBuffer_ = indexBuffer;
     glBindBuffer(indexBuffer_->target(), indexBuffer_->name());
     if (indexBuffer_->indexSize() == 2) {
@@ -464,7 +451,6 @@ void Device::resetState()
         glBindBuffer(indexBuffer_->target(), 0);
         indexBuffer_.reset();
     }
-    mesh_.reset();
     if (samplerSet_) {
         unbindSamplerSet();
         samplerSet_.reset();

@@ -5,7 +5,6 @@
 #include "core/Ref.h"
 #include "gpu/BufferObject.h"
 #include "gpu/Framebuffer.h"
-#include "gpu/Mesh.h"
 #include "gpu/Program.h"
 #include "gpu/RenderStates.h"
 #include "gpu/SamplerSet.h"
@@ -69,10 +68,6 @@ public:
     void bindVertexBuffer(const Ref<VertexBuffer>& vertexBuffer);
     // Binds the index buffer and records its index type and size.
     void bindIndexBuffer(const Ref<IndexBuffer>& indexBuffer);
-    // Binds the mesh's vertex buffer and index buffer (those it has) and
-    // records the mesh, so that what draws from its bins can find their
-    // runs (Mesh::binChunks). Binding another index buffer forgets it.
-    void bindMesh(const Ref<Mesh>& mesh);
     // Unbinds the textures of the previous set and binds the new set's
     // textures to their units; the last binding's unit stays active.
     void bindSamplerSet(const Ref<SamplerSet>& samplerSet);
@@ -104,8 +99,6 @@ public:
     const Ref<Program>& program() const { return program_; }
     const Ref<VertexBuffer>& vertexBuffer() const { return vertexBuffer_; }
     const Ref<IndexBuffer>& indexBuffer() const { return indexBuffer_; }
-    // The mesh bindMesh bound last, while its index buffer is still bound.
-    const Ref<Mesh>& mesh() const { return mesh_; }
     const Ref<SamplerSet>& samplerSet() const { return samplerSet_; }
     // GL type and byte size of the bound index buffer's indices.
     GLenum indexType() const { return indexType_; }
@@ -133,7 +126,6 @@ private:
     Ref<Program> program_;
     Ref<VertexBuffer> vertexBuffer_;
     Ref<IndexBuffer> indexBuffer_;
-    Ref<Mesh> mesh_;
     Ref<SamplerSet> samplerSet_;
     GLenum indexType_ = GL_UNSIGNED_SHORT;
     int32_t indexSize_ = 2;

@@ -101,13 +101,4 @@ bool ViewFrustum::mayShow(const float lo[3], const float hi[3], float margin) co
     return true;
 }
 
-float ViewFrustum::nearDistance(const float lo[3], const float hi[3]) const
-{
-    const float* near = planes_[4];
-    float distance = near[3];
-    for (int a = 0; a < 3; ++a)
-        distance += near[a] * 0.5f * (lo[a] + hi[a]);
-    return distance;
-}
-
 } // namespace corvane

@@ -41,10 +41,6 @@ public:
     // False only when the box, grown by margin on every side, lies wholly
     // outside one of the planes: nothing inside it can reach the screen.
     bool mayShow(const float lo[3], const float hi[3], float margin) const;
-    // How far the box's centre lies in front of the near plane, in units
-    // that compare between boxes seen through the same frustum (not in
-    // general a length): the smaller, the nearer the viewer.
-    float nearDistance(const float lo[3], const float hi[3]) const;
 
 private:
     float planes_[6][4];

@@ -3,11 +3,7 @@
 #include "core/Ref.h"
 #include "gpu/Device.h"
 #include "gpu/Mesh.h"
-#include "gpu/MeshChunks.h"
 #include "scene/Node.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace corvane {
 
@@ -23,13 +19,6 @@ protected:
 
 // One bin of a mesh whose buffers an enclosing Model has bound, drawn as
 // indexed primitives.
-//
-// Where the mesh holds the bin's runs (Mesh::binChunks) and the device draws
-// opaque surfaces (blending off, depth test and writes on), the runs go out
-// nearest the viewer first, so that the depth test turns away the
-// fragments behind them before they are shaded: the picture is the same but
-// where two runs cover a pixel at the very same depth. Otherwise the bin is
-// drawn in its own order.
 class SubModel : public Drawable {
 public:
     explicit SubModel(const MeshBin& bin) : bin_(bin) {}
@@ -47,36 +36,18 @@ public:
     // mesh has no chunks for that bin or they do not lie inside this
     // node's bin.
     void cullByChunks(const Ref<Mesh>& mesh, int32_t binIndex, float margin = 0.0f);
-    // Off: every SubModel draws its bin whole and in its own order, to
-    // compare pictures and timings with and without the culling and the
-    // ordering. On by default.
+    // Off: every SubModel draws its bin whole, to compare pictures and
+    // timings with and without the culling. On by default.
     static void setChunkCulling(bool on) { chunkCulling_ = on; }
     static bool chunkCulling() { return chunkCulling_; }
 
-    // Runs a bin may have for them to be drawn nearest first; a bin with
-    // more keeps its order.
-    static constexpr size_t kMaxOrderedRuns = 4096;
-
 private:
     void drawRange(Device& device, uint32_t first, uint32_t count, uint32_t minVertex, uint32_t maxVertex) const;
-    void drawInBinOrder(Device& device, const ViewFrustum& view) const;
-    // Draws the runs, those in view only when cull is set, nearest first.
-    void drawNearestFirst(Device& device, const std::vector<MeshChunk>& runs, const ViewFrustum& view,
-                          bool cull) const;
-    // The runs of this bin in the mesh the device has bound, when it has
-    // them; null otherwise.
-    const std::vector<MeshChunk>* runsOfBoundMesh(const Device& device);
-    // Whether the runs lie within this node's bin.
-    bool runsInsideBin(const std::vector<MeshChunk>& runs) const;
 
     MeshBin bin_;
     Ref<Mesh> chunkMesh_;
     int32_t chunkBin_ = -1;
     float chunkMargin_ = 0.0f;
-    // The bin of the bound mesh that runsOfBoundMesh found last, by mesh;
-    // -1 when that mesh has no runs for this bin.
-    const Mesh* boundMesh_ = nullptr;
-    int32_t boundBin_ = -1;
     static inline bool chunkCulling_ = true;
 };
 

@@ -14,9 +14,14 @@ void SamplerSetNode::pop(StateSet& stateSet) { stateSet.popSamplerSet(); }
 
 void Model::push(StateSet& stateSet)
 {
+    Device* device = stateSet.device().get();
     // A mesh without buffers binds what it has: the device cannot bind none.
-    if (Device* device = stateSet.device().get())
-        device->bindMesh(mesh_);
+    if (!device || !mesh_)
+        return;
+    if (mesh_->vertexBuffer())
+        device->bindVertexBuffer(mesh_->vertexBuffer());
+    if (mesh_->indexBuffer())
+        device->bindIndexBuffer(mesh_->indexBuffer());
 }
 
 void Model::pop(StateSet&) {}

@@ -21,7 +21,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -165,36 +164,6 @@ TEST(MeshChunks, TheViewKeepsEveryBoxThatReachesIntoIt)
         EXPECT_EQ(view.mayShow(c.lo, c.hi, c.margin), c.shown) << c.what;
 }
 
-// A mesh of positions only, with one bin, as the loader makes it (cut
-// into runs where the bin is large).
-Ref<Mesh> positionMesh(const std::vector<float>& positions, const std::vector<uint16_t>& indices, const MeshBin& bin)
-{
-    RmshData data;
-    data.flags = RmshPosition;
-    data.stride = 12;
-    data.vertexCount = static_cast<uint32_t>(positions.size() / 3);
-    data.vertices = reinterpret_cast<const uint8_t*>(positions.data());
-    data.indexSize = 2;
-    data.indexCount = static_cast<uint32_t>(indices.size());
-    data.indices = reinterpret_cast<const uint8_t*>(indices.data());
-    data.bins = {bin};
-    return createMesh(data);
-}
-
-// The result of a query of the kind (primitives generated, samples passed)
-// around what draw draws.
-GLuint queryCount(GLenum kind, const std::function<void()>& draw)
-{
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(kind, query);
-    draw();
-    glEndQuery(kind);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
 // Switches the culling back on however the test ends.
 struct ChunkCullingRestorer {
     ~ChunkCullingRestorer() { SubModel::setChunkCulling(true); }
@@ -229,7 +198,16 @@ void main() { gl_FragColor = vec4(shade, 1.0, 0.0, 1.0); }
     // 600 quads from x = -300 to 300 at depth -4, cut by the loader into
     // runs of kTrianglesPerChunk triangles; the camera sees about x = -4 to 4.
     const QuadRow row(600, -300.0f, -4.0f);
-    Ref<Mesh> mesh = positionMesh(row.positions, row.indices, row.bin());
+    RmshData data;
+    data.flags = RmshPosition;
+    data.stride = 12;
+    data.vertexCount = static_cast<uint32_t>(row.positions.size() / 3);
+    data.vertices = reinterpret_cast<const uint8_t*>(row.positions.data());
+    data.indexSize = 2;
+    data.indexCount = static_cast<uint32_t>(row.indices.size());
+    data.indices = reinterpret_cast<const uint8_t*>(row.indices.data());
+    data.bins = {row.bin()};
+    Ref<Mesh> mesh = createMesh(data);
     const uint32_t runs = static_cast<uint32_t>(mesh->binChunks(0).size());
     ASSERT_GE(runs, 4u) << "the row is cut into runs";
 
@@ -263,7 +241,13 @@ void main() { gl_FragColor = vec4(shade, 1.0, 0.0, 1.0); }
         target.begin(*device);
         device->setProjectionMatrix(camera->projection());
         stateSet->clear();
-        *primitives = queryCount(GL_PRIMITIVES_GENERATED, [&] { scene.render(Matrix4(), *stateSet, 0); });
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        scene.render(Matrix4(), *stateSet, 0);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, primitives);
+        glDeleteQueries(1, &query);
         device->resetState();
         target.end(*device);
         return target.pixels();
@@ -288,138 +272,3 @@ void main() { gl_FragColor = vec4(shade, 1.0, 0.0, 1.0); }
 }
 
 } // namespace
-
-namespace {
-
-// Four layers of 16 x 8 quads, each layer 80 units wide and high and one
-// run of kTrianglesPerChunk triangles, stacked along the view from the far
-// one (z = -40) to the near one (z = -10) in the bin's order. Each layer is
-// shaded by its depth.
-struct StackedLayers {
-    std::vector<float> positions;
-    std::vector<uint16_t> indices;
-
-    StackedLayers()
-    {
-        for (float z : {-40.0f, -30.0f, -20.0f, -10.0f})
-            for (int row = 0; row < 8; ++row)
-                for (int column = 0; column < 16; ++column) {
-                    const float x = -40.0f + 5.0f * static_cast<float>(column);
-                    const float y = -40.0f + 10.0f * static_cast<float>(row);
-                    const uint16_t v = static_cast<uint16_t>(positions.size() / 3);
-                    const float corners[4][3] = {{x, y, z}, {x + 5.0f, y, z}, {x + 5.0f, y + 10.0f, z}, {x, y + 10.0f, z}};
-                    for (const auto& c : corners)
-                        positions.insert(positions.end(), c, c + 3);
-                    for (uint16_t i : {0, 1, 2, 0, 2, 3})
-                        indices.push_back(static_cast<uint16_t>(v + i));
-                }
-    }
-};
-
-} // namespace
-
-// Opaque runs go out nearest first, so the depth test turns away what lies
-// behind them: of four full-screen layers drawn far to near in the bin,
-// only the nearest one's fragments pass, where the whole bin lets all four
-// through; the picture is the same. While blending is on the runs keep the
-// bin's order.
-TEST_F(SubModelChunksTest, OpaqueRunsAreDrawnNearestFirst)
-{
-    static_assert(kTrianglesPerChunk == 256, "one layer a run");
-    const ChunkCullingRestorer restorer;
-    Ref<Device> device = makeRef<Device>();
-    device->resetState();
-    Ref<StateSet> stateSet = makeRef<StateSet>();
-    stateSet->setDevice(device);
-    Ref<Program> program = linkProgram(R"(#version 150 compatibility
-in vec3 POSITION;
-out float shade;
-void main()
-{
-    shade = -POSITION.z / 40.0;
-    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * vec4(POSITION, 1.0);
-}
-)",
-                                       R"(#version 150 compatibility
-in float shade;
-void main() { gl_FragColor = vec4(shade, 1.0, 0.0, 1.0); }
-)");
-    ASSERT_TRUE(program);
-
-    const StackedLayers layers;
-    const uint32_t vertexCount = static_cast<uint32_t>(layers.positions.size() / 3);
-    Ref<Mesh> mesh = positionMesh(layers.positions, layers.indices,
-                                  {0, 0, static_cast<uint32_t>(layers.indices.size()), 0, vertexCount - 1, kTriangles});
-    ASSERT_EQ(mesh->binChunks(0).size(), 4u);
-
-    // The bin once culled by its runs, once drawn whole (the runs found
-    // through the mesh its Model bound).
-    auto makeScene = [&](bool culled) {
-        auto root = makeRef<ProgramNode>(program);
-        auto model = makeRef<Model>(mesh);
-        root->addChild(model);
-        auto layered = makeRef<SubModel>(mesh->bin(0));
-        if (culled)
-            layered->cullByChunks(mesh, 0);
-        model->addChild(layered);
-        auto scene = makeRef<Scene>();
-        scene->setRoot(root);
-        scene->update(0.0f);
-        return scene;
-    };
-    const Ref<Scene> culledScene = makeScene(true), wholeScene = makeScene(false);
-    Ref<Camera> camera = makeRef<Camera>();
-    camera->setFieldOfView(90.0f);
-    camera->setNearPlane(1.0f);
-    camera->setFarPlane(100.0f);
-    camera->computeMatrices(1.0f);
-
-    OffscreenTarget target(32);
-    ASSERT_TRUE(target.ok());
-    // The picture and the fragments that passed the depth test.
-    auto draw = [&](Scene& scene, bool culling, bool blending, GLuint* passed) {
-        SubModel::setChunkCulling(culling);
-        device->resetState();
-        target.begin(*device);
-        DepthStencilState depth;
-        depth.depthTest = true;
-        depth.depthWrite = true;
-        device->applyDepthStencilState(depth);
-        BlendState blend;
-        blend.enabled = blending;
-        blend.srcColor = blend.srcAlpha = BlendFactor::One;
-        blend.dstColor = blend.dstAlpha = BlendFactor::Zero; // blended, yet the picture of the plain draw
-        device->applyBlendState(blend);
-        device->setProjectionMatrix(camera->projection());
-        stateSet->clear();
-        *passed = queryCount(GL_SAMPLES_PASSED, [&] { scene.render(Matrix4(), *stateSet, 0); });
-        device->resetState();
-        target.end(*device);
-        return target.pixels();
-    };
-    const GLuint screen = 32u * 32u;
-    const struct {
-        const char* what;
-        Scene& scene;
-        bool culling, blending;
-        GLuint passed;
-    } cases[] = {
-        {"whole bin, in its order", *wholeScene, false, false, 4 * screen},
-        {"culled runs, opaque", *culledScene, true, false, screen},
-        {"culled runs, blended", *culledScene, true, true, 4 * screen},
-        {"runs of the bound mesh, opaque", *wholeScene, true, false, screen},
-        {"runs of the bound mesh, blended", *wholeScene, true, true, 4 * screen},
-    };
-    std::vector<uint8_t> whole;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        GLuint passed = 0;
-        const std::vector<uint8_t> picture = draw(c.scene, c.culling, c.blending, &passed);
-        EXPECT_EQ(passed, c.passed);
-        if (whole.empty())
-            whole = picture;
-        EXPECT_EQ(picture, whole);
-    }
-    EXPECT_EQ(whole[0], 64) << "the nearest layer, shaded 10 / 40";
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
